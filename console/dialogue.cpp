@@ -1,0 +1,147 @@
+#include "console/dialogue.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "console/read_number.h"
+#include "console/terminal.h"
+#include "console/texts.h"
+
+namespace {
+
+constexpr std::size_t kCardWidth = 5;
+constexpr std::size_t kMaxDigits = std::numeric_limits<std::int64_t>::digits10 + 1;
+// A trial heading with the longest trial number, then a full row.
+constexpr std::size_t kLineCapacity =
+    1 + kMaxDigits + kTrialHeadingEnd.size() + kCardWidth * kMaxCards;
+
+// One heading and one row go out in a single write, so a terminal gets one
+// system call per trial instead of one per card.
+struct Line {
+    std::array<char, kLineCapacity> bytes;
+    std::size_t size = 0;
+};
+
+void append(Line& line, std::string_view text)
+{
+    text.copy(line.bytes.data() + line.size, text.size());
+    line.size += text.size();
+}
+
+// "%d" for width 0, "%5d" for width 5: right-aligned, padded with spaces.
+void appendNumber(Line& line, std::int64_t value, std::size_t width)
+{
+    // Unsigned, so that the most negative value needs no special case.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
+    std::size_t length = value < 0 ? 2 : 1;
+    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10)
+        ++length;
+    char* const start = line.bytes.data() + line.size;
+    char* next = start + std::max(length, width);
+    line.size += static_cast<std::size_t>(next - start);
+    do {
+        *--next = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--next = '-';
+    while (next != start)
+        *--next = ' ';
+}
+
+void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
+{
+    for (int column = 0; column < m; ++column)
+        appendNumber(line, cardAt(table, row, column), kCardWidth);
+}
+
+void write(std::FILE* out, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// Writes the prompt and reads a number, asking again after anything that is
+// not one. Gives nothing once the input has ended.
+std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view prompt)
+{
+    for (;;) {
+        write(state.out, prompt);
+        std::fflush(state.out); // the prompt must be seen before we wait
+        const NumberRead read = readNumber(state.in);
+        switch (read.status) {
+        case ReadStatus::Number:
+            return read.value;
+        case ReadStatus::NotANumber:
+            discardLine(state.in);
+            write(state.out, kNotANumber);
+            break;
+        case ReadStatus::Ended:
+            write(state.out, "\n"); // leave the shell's prompt on a line of its own
+            state.inputEnded = true;
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<std::int32_t> askCardCount(DialogueState& state)
+{
+    for (;;) {
+        const std::optional<std::int32_t> m = askNumber(state, kCardPrompt);
+        if (!m || *m <= kMaxCards)
+            return m;
+        discardLine(state.in);
+        write(state.out, kTooManyCards);
+    }
+}
+
+} // namespace
+
+void runDialoguePass(DialogueState& state)
+{
+    write(state.out, kQuitHint);
+    const std::optional<std::int32_t> m = askCardCount(state);
+    if (!m)
+        return;
+    state.m = *m;
+    const std::optional<std::int32_t> n = askNumber(state, kTrialPrompt);
+    if (!n)
+        return;
+    state.n = *n;
+
+    Line line;
+    append(line, kStartHeading);
+    fillInitialRow(state.table, state.m);
+    appendRow(line, state.table, 0, state.m);
+    write(state.out, {line.bytes.data(), line.size});
+
+    // 64 bits, so that counting up to the largest n cannot overflow.
+    for (std::int64_t trial = 1; trial <= state.n; ++trial) {
+        line.size = 0;
+        append(line, "\n");
+        appendNumber(line, trial, 0);
+        append(line, kTrialHeadingEnd);
+        const int row = dealNextTrial(state.table, trial, state.m);
+        appendRow(line, state.table, row, state.m);
+        write(state.out, {line.bytes.data(), line.size});
+    }
+    write(state.out, kPassEnd);
+}
+
+void setOutputBuffering(std::FILE* out)
+{
+    static char buffer[1 << 16];
+    if (isTerminal(out))
+        std::setvbuf(out, nullptr, _IONBF, 0);
+    else
+        std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+}
+
+int finishDialogue(DialogueState& state)
+{
+    const bool flushed = std::fflush(state.out) == 0;
+    return flushed && !std::ferror(state.out) && !std::ferror(state.in) ? 0 : 1;
+}

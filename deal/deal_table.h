@@ -1,0 +1,30 @@
+// The deal table: every deck state of one pass, and the down-under deal that
+// makes each row from the one before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int kTableRows = 256;
+constexpr int kMaxCards = 100;
+
+// Row r, column c; column 0 is the top of the deck. Cells outside the first m
+// columns of the rows a pass has written hold whatever was there before.
+struct DealTable {
+    std::array<std::array<std::int32_t, kMaxCards>, kTableRows> rows;
+};
+
+// Stores 1..m in row 0. Needs m <= kMaxCards; with m <= 0 stores nothing.
+void fillInitialRow(DealTable& table, std::int32_t m);
+
+// Deals the first m cards of row `source` (0..kTableRows-2) into row source+1,
+// in dealt order. Row `source` is used as the working pile and is overwritten.
+// Needs m <= kMaxCards; with m <= 0 touches no row.
+void dealTrial(DealTable& table, int source, std::int32_t m);
+
+std::int32_t cardAt(const DealTable& table, int row, int column);
+
+// Deals trial number `trial` (1, 2, ... without limit) and returns the row that
+// now holds its deck. Past the last row the table starts over at row 0, so the
+// same storage serves any number of trials.
+int dealNextTrial(DealTable& table, std::int64_t trial, std::int32_t m);

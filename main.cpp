@@ -1,0 +1,16 @@
+// deal: deals the deck 1..m by the down-under rule n times and shows every
+// order, asking again and again until Ctrl+C or the end of the input.
+#include <cstdio>
+
+#include "console/dialogue.h"
+
+int main()
+{
+    DialogueState state; // holds the deal table for the whole run
+    state.in = stdin;
+    state.out = stdout;
+    setOutputBuffering(stdout);
+    while (!state.inputEnded)
+        runDialoguePass(state);
+    return finishDialogue(state);
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <vector>
+
+#include "deal/deal_table.h"
+
+namespace {
+
+using Row = std::vector<std::int32_t>;
+
+Row rowOf(const DealTable& table, int row, int m)
+{
+    Row cards;
+    for (int column = 0; column < m; ++column)
+        cards.push_back(cardAt(table, row, column));
+    return cards;
+}
+
+Row startingDeck(int m)
+{
+    Row deck(static_cast<std::size_t>(std::max(m, 0)));
+    std::iota(deck.begin(), deck.end(), 1);
+    return deck;
+}
+
+// The rule in its plainest form, to check the in-place deal against.
+Row referenceDeal(const Row& deck)
+{
+    std::deque<std::int32_t> pile(deck.begin(), deck.end());
+    Row dealt;
+    while (!pile.empty()) {
+        dealt.push_back(pile.front());
+        pile.pop_front();
+        if (!pile.empty()) {
+            pile.push_back(pile.front());
+            pile.pop_front();
+        }
+    }
+    return dealt;
+}
+
+class DealTableTest : public testing::Test {
+  protected:
+    void fillWith(std::int32_t value)
+    {
+        for (auto& row : table.rows)
+            row.fill(value);
+    }
+    DealTable table;
+};
+
+struct KnownTrials {
+    int m;
+    std::vector<Row> trials; // trial 1, 2, ...
+};
+
+TEST_F(DealTableTest, DealsTheKnownOrders)
+{
+    const KnownTrials cases[] = {
+        {1, {{1}, {1}}},
+        {2, {{1, 2}, {1, 2}}},
+        {3, {{1, 3, 2}, {1, 2, 3}}},
+        {5, {{1, 3, 5, 4, 2}, {1, 5, 2, 4, 3}}},
+        {7, {{1, 3, 5, 7, 4, 2, 6}, {1, 5, 4, 6, 7, 3, 2}, {1, 4, 7, 2, 6, 5, 3}}},
+        {10,
+         {{1, 3, 5, 7, 9, 2, 6, 10, 8, 4},
+          {1, 5, 9, 6, 8, 3, 2, 4, 10, 7},
+          {1, 9, 8, 2, 10, 5, 3, 7, 4, 6},
+          {1, 8, 10, 3, 4, 9, 5, 6, 7, 2}}},
+        {13, {{1, 3, 5, 7, 9, 11, 13, 4, 8, 12, 6, 2, 10}}},
+    };
+    for (const KnownTrials& known : cases) {
+        SCOPED_TRACE(testing::Message() << "m = " << known.m);
+        fillInitialRow(table, known.m);
+        EXPECT_EQ(rowOf(table, 0, known.m), startingDeck(known.m));
+        for (std::size_t t = 0; t < known.trials.size(); ++t) {
+            dealTrial(table, static_cast<int>(t), known.m);
+            EXPECT_EQ(rowOf(table, static_cast<int>(t) + 1, known.m), known.trials[t]);
+        }
+    }
+}
+
+// Trials past the table's last row reuse it; every row must still be the deal
+// of the one before.
+TEST_F(DealTableTest, ManyMoreTrialsThanRowsMatchTheRule)
+{
+    for (int m : {1, 2, 52, 99, 100}) {
+        SCOPED_TRACE(testing::Message() << "m = " << m);
+        fillInitialRow(table, m);
+        Row expected = startingDeck(m);
+        for (std::int64_t trial = 1; trial <= 3 * kTableRows; ++trial) {
+            expected = referenceDeal(expected);
+            const int row = dealNextTrial(table, trial, m);
+            ASSERT_EQ(rowOf(table, row, m), expected) << "trial " << trial;
+        }
+    }
+}
+
+TEST_F(DealTableTest, StartingOrderReturnsAfterItsPeriod)
+{
+    const struct {
+        int m;
+        int period;
+    } cases[] = {{3, 2}, {10, 9}, {13, 10}, {100, 270}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "m = " << c.m);
+        fillInitialRow(table, c.m);
+        int firstReturn = 0;
+        for (int trial = 1; trial <= 1000 && firstReturn == 0; ++trial) {
+            const int row = dealNextTrial(table, trial, c.m);
+            if (rowOf(table, row, c.m) == startingDeck(c.m))
+                firstReturn = trial;
+        }
+        EXPECT_EQ(firstReturn, c.period);
+    }
+}
+
+TEST_F(DealTableTest, LastCardOfFirstTrialFollowsThePowersOfTwo)
+{
+    for (int m = 1; m <= kMaxCards; ++m) {
+        int power = 1;
+        while (power * 2 < m)
+            power *= 2;
+        const int expected = power * 2 == m || m == 1 ? m : 2 * (m - power);
+        fillInitialRow(table, m);
+        dealTrial(table, 0, m);
+        EXPECT_EQ(cardAt(table, 1, m - 1), expected) << "m = " << m;
+    }
+}
+
+TEST_F(DealTableTest, WritesOnlyTheFirstMCellsOfTheTwoRows)
+{
+    for (int m : {0, 1, 5, kMaxCards}) {
+        SCOPED_TRACE(testing::Message() << "m = " << m);
+        fillWith(-7);
+        fillInitialRow(table, m);
+        dealTrial(table, 0, m);
+        for (int row = 0; row < kTableRows; ++row)
+            for (int column = row < 2 ? m : 0; column < kMaxCards; ++column)
+                ASSERT_EQ(cardAt(table, row, column), -7) << "row " << row << " column " << column;
+    }
+}
+
+TEST_F(DealTableTest, NoCardsTouchesNoRowAtAnyTrial)
+{
+    fillWith(-7);
+    for (std::int64_t trial : {1, 255, 256, 2147483647})
+        dealNextTrial(table, trial, 0);
+    dealTrial(table, kTableRows - 2, -5);
+    fillInitialRow(table, -5);
+    for (int row = 0; row < kTableRows; ++row)
+        for (int column = 0; column < kMaxCards; ++column)
+            ASSERT_EQ(cardAt(table, row, column), -7);
+}
+
+TEST_F(DealTableTest, TheSourceRowIsConsumed)
+{
+    fillInitialRow(table, 5);
+    dealTrial(table, 0, 5);
+    EXPECT_NE(rowOf(table, 0, 5), startingDeck(5));
+
+    fillInitialRow(table, 1);
+    dealTrial(table, 0, 1);
+    EXPECT_EQ(rowOf(table, 0, 1), Row{1}); // one card: nothing moves
+}
+
+} // namespace

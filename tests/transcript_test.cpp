@@ -1,0 +1,291 @@
+// Runs the built program: bytes in, bytes and exit status out, compared exactly.
+// DEAL_COMMAND names the program (it may be a command line, such as a program
+// run under an emulator); with DEAL_CRLF set, every line feed is expected to
+// come out as CR LF.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The program's texts, written out again here so that a wrong byte there is caught.
+const std::string kHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";
+const std::string kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46"
+                                "m = ";
+const std::string kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46"
+                                 "n = ";
+const std::string kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
+const std::string kTrialSuffix = "\x89\xf1\x96\xda:\n";
+const std::string kNotANumber = "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad"
+                                "\x82\xbe\x82\xb3\x82\xa2\n";
+const std::string kTooManyCards = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd"
+                                  "100\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe"
+                                  "\x82\xb3\x82\xa2\n";
+// The input ended at the card prompt.
+const std::string kEndAtCardPrompt = kHint + kCardPrompt + "\n";
+
+std::string programCommand()
+{
+    const char* command = std::getenv("DEAL_COMMAND");
+    return command ? command : "";
+}
+
+bool crlfPlatform()
+{
+    return std::getenv("DEAL_CRLF") != nullptr;
+}
+
+std::string withCrlf(const std::string& text)
+{
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n')
+            converted += '\r';
+        converted += c;
+    }
+    return converted;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::filesystem::path scratchPath(const std::string& suffix)
+{
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    return std::filesystem::path(testing::TempDir()) /
+           (std::string(test->name()) + "." + std::to_string(getpid()) + suffix);
+}
+
+struct ProgramRun {
+    std::string output;
+    int status;
+};
+
+// Runs the program with the input bytes on standard input and standard output
+// going to `outputPath` (a fresh file unless given).
+ProgramRun runProgram(const std::string& input, std::string outputPath = "")
+{
+    const auto inputPath = scratchPath(".in");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    const bool ownOutput = outputPath.empty();
+    if (ownOutput)
+        outputPath = scratchPath(".out").string();
+    const std::string command =
+        programCommand() + " < '" + inputPath.string() + "' > '" + outputPath + "'";
+    const int status = std::system(command.c_str());
+    ProgramRun run{ownOutput ? readFile(outputPath) : "",
+                   WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    std::filesystem::remove(inputPath);
+    if (ownOutput)
+        std::filesystem::remove(outputPath);
+    return run;
+}
+
+// The deck after each trial, by the rule in its plainest form.
+std::string cardLine(const std::deque<int>& deck)
+{
+    std::string line;
+    char card[16];
+    for (int c : deck) {
+        std::snprintf(card, sizeof card, "%5d", c);
+        line += card;
+    }
+    return line;
+}
+
+// What a pass writes after its two prompts.
+std::string passBody(int m, int n)
+{
+    std::deque<int> deck;
+    for (int card = 1; card <= m; ++card)
+        deck.push_back(card);
+    std::string text = kStartHeading + cardLine(deck);
+    for (int trial = 1; trial <= n; ++trial) {
+        std::deque<int> dealt;
+        while (!deck.empty()) {
+            dealt.push_back(deck.front());
+            deck.pop_front();
+            if (!deck.empty()) {
+                deck.push_back(deck.front());
+                deck.pop_front();
+            }
+        }
+        deck = dealt;
+        text += "\n" + std::to_string(trial) + kTrialSuffix + cardLine(deck);
+    }
+    return text + "\n";
+}
+
+std::string pass(int m, int n)
+{
+    return kHint + kCardPrompt + kTrialPrompt + passBody(m, n);
+}
+
+struct Transcript {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+const std::vector<Transcript>& transcripts()
+{
+    static const std::vector<Transcript> all = {
+        {"plain pass", "3\n2\n",
+         kHint + kCardPrompt + kTrialPrompt + kStartHeading + "    1    2    3" + "\n1" +
+             kTrialSuffix + "    1    3    2" + "\n2" + kTrialSuffix + "    1    2    3" + "\n" +
+             kEndAtCardPrompt},
+        {"five cards", "5\n2\n", pass(5, 2) + kEndAtCardPrompt},
+        {"both numbers on one line", "5 2\n", pass(5, 2) + kEndAtCardPrompt},
+        {"numbers left over go to the next pass", "5 2 3 1\n",
+         pass(5, 2) + pass(3, 1) + kEndAtCardPrompt},
+        {"empty lines are skipped", "\n\n3\n\n \t\n2\n", pass(3, 2) + kEndAtCardPrompt},
+        {"no trials", "3 0\n", pass(3, 0) + kEndAtCardPrompt},
+        {"no cards", "0 2\n", pass(0, 2) + kEndAtCardPrompt},
+        {"no cards, more trials than rows", "0 300\n", pass(0, 300) + kEndAtCardPrompt},
+        {"negative m counts as none", "-4 2\n", pass(0, 2) + kEndAtCardPrompt},
+        {"negative n counts as none", "3 -1\n", pass(3, 0) + kEndAtCardPrompt},
+        {"signs and leading zeros", "+003 +2\n", pass(3, 2) + kEndAtCardPrompt},
+        {"not a number at the card prompt", "abc 5\n3 2\n",
+         kHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+             kEndAtCardPrompt},
+        {"not a number at the trial prompt", "3\nx 9\n2\n",
+         kHint + kCardPrompt + kTrialPrompt + kNotANumber + kTrialPrompt + passBody(3, 2) +
+             kEndAtCardPrompt},
+        {"a sign with no digit", "+\n-x\n3 2\n",
+         kHint + kCardPrompt + kNotANumber + kCardPrompt + kNotANumber + kCardPrompt +
+             kTrialPrompt + passBody(3, 2) + kEndAtCardPrompt},
+        {"a full-width digit is not a number", "\x82\x52\n3 2\n",
+         kHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+             kEndAtCardPrompt},
+        {"more than 100 cards", "101 5\n3 2\n",
+         kHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+             kEndAtCardPrompt},
+        {"numbers beyond 32 bits saturate", "99999999999 1\n-99999999999 1\n3 -99999999999\n",
+         kHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(0, 1) +
+             pass(3, 0) + kEndAtCardPrompt},
+        {"a number beyond 32 bits does not wrap", "4294967299 0\n",
+         kHint + kCardPrompt + kTooManyCards + kEndAtCardPrompt.substr(kHint.size())},
+        {"input ends at once", "", kEndAtCardPrompt},
+        {"input ends at the trial prompt", "3\n", kHint + kCardPrompt + kTrialPrompt + "\n"},
+        {"input ends right after the last digit", "3 2", pass(3, 2) + kEndAtCardPrompt},
+        {"input ends after a sign", "3 -", kHint + kCardPrompt + kTrialPrompt + "\n"},
+        {"input ends in a line that is not a number", "abc",
+         kHint + kCardPrompt + kNotANumber + kEndAtCardPrompt.substr(kHint.size())},
+        {"a full pass past the table's rows", "100 300\n", pass(100, 300) + kEndAtCardPrompt},
+        {"a long pass, then more", "52 300\n7 3\n", pass(52, 300) + pass(7, 3) + kEndAtCardPrompt},
+    };
+    return all;
+}
+
+TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
+{
+    for (const Transcript& t : transcripts()) {
+        const std::string expected = crlfPlatform() ? withCrlf(t.output) : t.output;
+        for (const bool crlfInput : {false, true}) {
+            SCOPED_TRACE(testing::Message() << t.name << (crlfInput ? " (CR LF input)" : ""));
+            const ProgramRun run = runProgram(crlfInput ? withCrlf(t.input) : t.input);
+            EXPECT_EQ(run.status, 0);
+            // Compare as a whole so that a failure shows where the bytes part.
+            EXPECT_EQ(run.output, expected);
+        }
+    }
+}
+
+TEST(Transcript, AFailedWriteIsNotSuccess)
+{
+    if (crlfPlatform() || !std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "needs /dev/full";
+    EXPECT_EQ(runProgram("3 2\n", "/dev/full").status, 1);
+    EXPECT_EQ(runProgram("", "/dev/full").status, 1);
+}
+
+TEST(Transcript, AFailedReadIsNotSuccess)
+{
+    if (crlfPlatform())
+        GTEST_SKIP() << "a directory as input is a POSIX shell's notion";
+    const std::string command = programCommand() + " < / > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Reads from the program until `expected` has arrived in full, or fails after
+// a deadline: a prompt left in a buffer never arrives.
+void expectArrives(int fd, const std::string& expected)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char bytes[4096];
+        const ssize_t count = read(fd, bytes, sizeof bytes);
+        if (count <= 0)
+            break;
+        got.append(bytes, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
+{
+    int toProgram[2];
+    int fromProgram[2];
+    ASSERT_EQ(pipe(toProgram), 0);
+    ASSERT_EQ(pipe(fromProgram), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(toProgram[0], 0);
+        dup2(fromProgram[1], 1);
+        for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
+            close(fd);
+        execl("/bin/sh", "sh", "-c", ("exec " + programCommand()).c_str(), nullptr);
+        _exit(127);
+    }
+    close(toProgram[0]);
+    close(fromProgram[1]);
+    const auto lineEnds = [](const std::string& text) {
+        return crlfPlatform() ? withCrlf(text) : text;
+    };
+    const auto send = [&](const std::string& text) {
+        ASSERT_EQ(write(toProgram[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+
+    expectArrives(fromProgram[0], lineEnds(kHint + kCardPrompt));
+    send("abc\n");
+    expectArrives(fromProgram[0], lineEnds(kNotANumber + kCardPrompt));
+    send("3\n");
+    expectArrives(fromProgram[0], lineEnds(kTrialPrompt));
+    send("2\n");
+    expectArrives(fromProgram[0], lineEnds(passBody(3, 2) + kHint + kCardPrompt));
+    close(toProgram[1]);
+    expectArrives(fromProgram[0], lineEnds("\n"));
+    close(fromProgram[0]);
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
