@@ -211,7 +211,7 @@ TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
 
 TEST(Transcript, AFailedWriteIsNotSuccess)
 {
-    if (crlfPlatform() || !std::filesystem::exists("/dev/full"))
+    if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "needs /dev/full";
     EXPECT_EQ(runProgram("3 2\n", "/dev/full").status, 1);
     EXPECT_EQ(runProgram("", "/dev/full").status, 1);
@@ -219,8 +219,6 @@ TEST(Transcript, AFailedWriteIsNotSuccess)
 
 TEST(Transcript, AFailedReadIsNotSuccess)
 {
-    if (crlfPlatform())
-        GTEST_SKIP() << "a directory as input is a POSIX shell's notion";
     const std::string command = programCommand() + " < / > /dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
