@@ -1,0 +1,235 @@
+// libFuzzer target: arbitrary bytes as the dialogue's input.
+//
+// Whatever the bytes, the dialogue must end when they end, write nothing but
+// whole passes made of its own texts, print only rows that hold 1..m with 1
+// first (m within 0..100), each the deal of the row before, and trip no
+// sanitizer. A huge n would run for hours, so the dialogue sees every run of
+// digits cut to three; the number reader gets the raw bytes, long numbers and
+// all, and is checked against std::from_chars.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/dialogue.h"
+#include "console/read_number.h"
+
+namespace {
+
+void check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The number that `text` (white space, a sign, digits) stands for, saturated to 32 bits.
+std::int32_t expectedNumber(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    check(!text.empty(), "a number with no digits");
+    for (char c : text)
+        check(isDigit(c), "a number with a stray character");
+    std::int64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error == std::errc::result_out_of_range)
+        return negative ? INT32_MIN : INT32_MAX;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
+}
+
+// Reads numbers from the raw bytes the way the dialogue does, until the end.
+void fuzzReader(const std::string& bytes)
+{
+    std::string storage = bytes;
+    std::FILE* in = fmemopen(storage.data(), storage.size(), "r");
+    check(in != nullptr, "fmemopen");
+    for (;;) {
+        const long before = std::ftell(in);
+        const NumberRead read = readNumber(in);
+        if (read.status == ReadStatus::Ended)
+            break;
+        if (read.status == ReadStatus::NotANumber) {
+            discardLine(in);
+            continue;
+        }
+        const long after = std::ftell(in);
+        check(after > before, "a number read from nothing");
+        const std::string_view text(bytes.data() + before, static_cast<std::size_t>(after - before));
+        check(read.value == expectedNumber(text), "the number read differs from the text");
+        check(static_cast<std::size_t>(after) == bytes.size() || !isDigit(bytes[after]),
+              "a number stopped before its last digit");
+    }
+    std::fclose(in);
+}
+
+std::string shortenDigitRuns(const std::uint8_t* data, std::size_t size)
+{
+    std::string shortened;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        run = isDigit(c) ? run + 1 : 0;
+        if (run <= 3)
+            shortened += c;
+    }
+    return shortened;
+}
+
+// The program's texts, written out again here so a wrong byte there is caught.
+const std::string_view kHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";
+const std::string_view kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46"
+                                     "m = ";
+const std::string_view kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46"
+                                      "n = ";
+const std::string_view kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
+const std::string_view kTrialSuffix = "\x89\xf1\x96\xda:\n";
+const std::string_view kNotANumber = "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4"
+                                     "\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
+const std::string_view kTooManyCards = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd"
+                                       "100\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad"
+                                       "\x82\xbe\x82\xb3\x82\xa2\n";
+
+// Walks the output against the shape of a dialogue.
+struct Transcript {
+    std::string_view rest;
+
+    bool eat(std::string_view text)
+    {
+        if (rest.substr(0, text.size()) != text)
+            return false;
+        rest.remove_prefix(text.size());
+        return true;
+    }
+    void expect(std::string_view text, const char* what)
+    {
+        check(eat(text), what);
+    }
+    // Cards of five characters each, up to the next line feed or the end.
+    std::vector<int> row()
+    {
+        std::vector<int> cards;
+        while (!rest.empty() && rest.front() != '\n') {
+            check(rest.size() >= 5, "a card cut short");
+            std::string_view field = rest.substr(0, 5);
+            rest.remove_prefix(5);
+            while (!field.empty() && field.front() == ' ')
+                field.remove_prefix(1);
+            int card = 0;
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), card);
+            check(error == std::errc() && end == field.data() + field.size() && field.front() != '0',
+                  "a card that is not \"%5d\"");
+            cards.push_back(card);
+        }
+        return cards;
+    }
+};
+
+std::vector<int> dealt(const std::vector<int>& deck)
+{
+    std::deque<int> pile(deck.begin(), deck.end());
+    std::vector<int> order;
+    while (!pile.empty()) {
+        order.push_back(pile.front());
+        pile.pop_front();
+        if (!pile.empty()) {
+            pile.push_back(pile.front());
+            pile.pop_front();
+        }
+    }
+    return order;
+}
+
+void checkTranscript(std::string_view output)
+{
+    Transcript t{output};
+    for (;;) {
+        t.expect(kHint, "a pass that does not start with the quit hint");
+        do
+            t.expect(kCardPrompt, "no card prompt");
+        while (t.eat(kNotANumber) || t.eat(kTooManyCards));
+        if (t.eat("\n")) {
+            check(t.rest.empty(), "output after the input ended");
+            return;
+        }
+        do
+            t.expect(kTrialPrompt, "no trial prompt");
+        while (t.eat(kNotANumber));
+        if (t.eat("\n")) {
+            check(t.rest.empty(), "output after the input ended");
+            return;
+        }
+        t.expect(kStartHeading, "no starting-deck heading");
+        std::vector<int> deck = t.row();
+        check(deck.size() <= 100, "more than 100 cards");
+        for (std::size_t i = 0; i < deck.size(); ++i)
+            check(deck[i] == static_cast<int>(i) + 1, "the starting deck is not 1..m");
+        for (int trial = 1;; ++trial) {
+            t.expect("\n", "a row not ended by a line feed");
+            int number = 0;
+            const auto [end, error] =
+                std::from_chars(t.rest.data(), t.rest.data() + t.rest.size(), number);
+            if (error != std::errc())
+                break; // that line feed ended the pass
+            check(number == trial, "trials out of order");
+            t.rest.remove_prefix(static_cast<std::size_t>(end - t.rest.data()));
+            t.expect(kTrialSuffix, "a broken trial heading");
+            const std::vector<int> next = t.row();
+            check(next == dealt(deck), "a row that is not the deal of the row before");
+            deck = next;
+        }
+        check(!t.rest.empty(), "the output ends without the next pass");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzReader(std::string(reinterpret_cast<const char*>(data), size));
+
+    std::string input = shortenDigitRuns(data, size);
+    std::FILE* in = fmemopen(input.data(), input.size(), "r");
+    char* output = nullptr;
+    std::size_t outputSize = 0;
+    std::FILE* out = open_memstream(&output, &outputSize);
+    check(in != nullptr && out != nullptr, "memory streams");
+
+    static DialogueState state; // 100 KiB: not on the fuzzer's stack
+    state.m = 0;
+    state.n = 0;
+    state.in = in;
+    state.out = out;
+    state.inputEnded = false;
+    // Every pass reads at least one byte, so the passes are bounded by the input.
+    for (std::size_t passes = 0; !state.inputEnded; ++passes) {
+        check(passes <= input.size(), "more passes than input bytes");
+        runDialoguePass(state);
+    }
+    check(finishDialogue(state) == 0, "a failure writing to memory");
+    std::fclose(in);
+    std::fclose(out);
+    checkTranscript({output, outputSize});
+    std::free(output);
+    return 0;
+}
