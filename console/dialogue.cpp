@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -14,10 +15,12 @@
 namespace {
 
 constexpr std::size_t kCardWidth = 5;
-constexpr std::size_t kMaxDigits = std::numeric_limits<std::int64_t>::digits10 + 1;
-// A trial heading with the longest trial number, then a full row.
+// A sign and the 19 digits of the longest 64-bit number.
+constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::int64_t>::digits10 + 2;
+// A trial heading with the longest trial number, then a full row of cards,
+// none longer than its five places.
 constexpr std::size_t kLineCapacity =
-    1 + kMaxDigits + kTrialHeadingEnd.size() + kCardWidth * kMaxCards;
+    1 + kMaxNumberLength + kTrialHeadingEnd.size() + kCardWidth * kMaxCards;
 
 // One heading and one row go out in a single write, so a terminal gets one
 // system call per trial instead of one per card.
@@ -28,6 +31,7 @@ struct Line {
 
 void append(Line& line, std::string_view text)
 {
+    assert(line.size + text.size() <= line.bytes.size());
     text.copy(line.bytes.data() + line.size, text.size());
     line.size += text.size();
 }
@@ -40,6 +44,7 @@ void appendNumber(Line& line, std::int64_t value, std::size_t width)
     std::size_t length = value < 0 ? 2 : 1;
     for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10)
         ++length;
+    assert(line.size + std::max(length, width) <= line.bytes.size());
     char* const start = line.bytes.data() + line.size;
     char* next = start + std::max(length, width);
     line.size += static_cast<std::size_t>(next - start);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
-#include <numeric>
 #include <vector>
 
 #include "deal/deal_table.h"
+#include "reference.h"
 
 namespace {
 
-using Row = std::vector<std::int32_t>;
+using reference::deal;
+using reference::startingDeck;
+using Row = reference::Deck;
 
 Row rowOf(const DealTable& table, int row, int m)
 {
@@ -17,29 +17,6 @@ Row rowOf(const DealTable& table, int row, int m)
     for (int column = 0; column < m; ++column)
         cards.push_back(cardAt(table, row, column));
     return cards;
-}
-
-Row startingDeck(int m)
-{
-    Row deck(static_cast<std::size_t>(std::max(m, 0)));
-    std::iota(deck.begin(), deck.end(), 1);
-    return deck;
-}
-
-// The rule in its plainest form, to check the in-place deal against.
-Row referenceDeal(const Row& deck)
-{
-    std::deque<std::int32_t> pile(deck.begin(), deck.end());
-    Row dealt;
-    while (!pile.empty()) {
-        dealt.push_back(pile.front());
-        pile.pop_front();
-        if (!pile.empty()) {
-            pile.push_back(pile.front());
-            pile.pop_front();
-        }
-    }
-    return dealt;
 }
 
 class DealTableTest : public testing::Test {
@@ -92,7 +69,7 @@ TEST_F(DealTableTest, ManyMoreTrialsThanRowsMatchTheRule)
         fillInitialRow(table, m);
         Row expected = startingDeck(m);
         for (std::int64_t trial = 1; trial <= 3 * kTableRows; ++trial) {
-            expected = referenceDeal(expected);
+            expected = deal(expected);
             const int row = dealNextTrial(table, trial, m);
             ASSERT_EQ(rowOf(table, row, m), expected) << "trial " << trial;
         }

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,21 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "reference.h"
+
 namespace {
 
-// The program's texts, written out again here so that a wrong byte there is caught.
-const std::string kHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";
-const std::string kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46"
-                                "m = ";
-const std::string kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46"
-                                 "n = ";
-const std::string kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
-const std::string kTrialSuffix = "\x89\xf1\x96\xda:\n";
-const std::string kNotANumber = "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad"
-                                "\x82\xbe\x82\xb3\x82\xa2\n";
-const std::string kTooManyCards = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd"
-                                  "100\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe"
-                                  "\x82\xb3\x82\xa2\n";
+using namespace reference;
+const std::string& kHint = kQuitHint;
+
 // The input ended at the card prompt.
 const std::string kEndAtCardPrompt = kHint + kCardPrompt + "\n";
 
@@ -99,8 +90,7 @@ ProgramRun runProgram(const std::string& input, std::string outputPath = "")
     return run;
 }
 
-// The deck after each trial, by the rule in its plainest form.
-std::string cardLine(const std::deque<int>& deck)
+std::string cardLine(const Deck& deck)
 {
     std::string line;
     char card[16];
@@ -114,21 +104,10 @@ std::string cardLine(const std::deque<int>& deck)
 // What a pass writes after its two prompts.
 std::string passBody(int m, int n)
 {
-    std::deque<int> deck;
-    for (int card = 1; card <= m; ++card)
-        deck.push_back(card);
+    Deck deck = startingDeck(m);
     std::string text = kStartHeading + cardLine(deck);
     for (int trial = 1; trial <= n; ++trial) {
-        std::deque<int> dealt;
-        while (!deck.empty()) {
-            dealt.push_back(deck.front());
-            deck.pop_front();
-            if (!deck.empty()) {
-                deck.push_back(deck.front());
-                deck.pop_front();
-            }
-        }
-        deck = dealt;
+        deck = deal(deck);
         text += "\n" + std::to_string(trial) + kTrialSuffix + cardLine(deck);
     }
     return text + "\n";

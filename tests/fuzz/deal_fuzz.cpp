@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/dialogue.h"
 #include "console/read_number.h"
+#include "reference.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ void fuzzReader(const std::string& bytes)
         }
         const long after = std::ftell(in);
         check(after > before, "a number read from nothing");
-        const std::string_view text(bytes.data() + before, static_cast<std::size_t>(after - before));
+        const std::string_view text(bytes.data() + before,
+                                    static_cast<std::size_t>(after - before));
         check(read.value == expectedNumber(text), "the number read differs from the text");
         check(static_cast<std::size_t>(after) == bytes.size() || !isDigit(bytes[after]),
               "a number stopped before its last digit");
@@ -96,19 +97,7 @@ std::string shortenDigitRuns(const std::uint8_t* data, std::size_t size)
     return shortened;
 }
 
-// The program's texts, written out again here so a wrong byte there is caught.
-const std::string_view kHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";
-const std::string_view kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46"
-                                     "m = ";
-const std::string_view kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46"
-                                      "n = ";
-const std::string_view kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
-const std::string_view kTrialSuffix = "\x89\xf1\x96\xda:\n";
-const std::string_view kNotANumber = "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4"
-                                     "\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
-const std::string_view kTooManyCards = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd"
-                                       "100\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad"
-                                       "\x82\xbe\x82\xb3\x82\xa2\n";
+using namespace reference;
 
 // Walks the output against the shape of a dialogue.
 struct Transcript {
@@ -136,8 +125,10 @@ struct Transcript {
             while (!field.empty() && field.front() == ' ')
                 field.remove_prefix(1);
             int card = 0;
-            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), card);
-            check(error == std::errc() && end == field.data() + field.size() && field.front() != '0',
+            const auto [end, error] =
+                std::from_chars(field.data(), field.data() + field.size(), card);
+            check(error == std::errc() && end == field.data() + field.size() &&
+                      field.front() != '0',
                   "a card that is not \"%5d\"");
             cards.push_back(card);
         }
@@ -145,26 +136,11 @@ struct Transcript {
     }
 };
 
-std::vector<int> dealt(const std::vector<int>& deck)
-{
-    std::deque<int> pile(deck.begin(), deck.end());
-    std::vector<int> order;
-    while (!pile.empty()) {
-        order.push_back(pile.front());
-        pile.pop_front();
-        if (!pile.empty()) {
-            pile.push_back(pile.front());
-            pile.pop_front();
-        }
-    }
-    return order;
-}
-
 void checkTranscript(std::string_view output)
 {
     Transcript t{output};
     for (;;) {
-        t.expect(kHint, "a pass that does not start with the quit hint");
+        t.expect(kQuitHint, "a pass that does not start with the quit hint");
         do
             t.expect(kCardPrompt, "no card prompt");
         while (t.eat(kNotANumber) || t.eat(kTooManyCards));
@@ -195,7 +171,7 @@ void checkTranscript(std::string_view output)
             t.rest.remove_prefix(static_cast<std::size_t>(end - t.rest.data()));
             t.expect(kTrialSuffix, "a broken trial heading");
             const std::vector<int> next = t.row();
-            check(next == dealt(deck), "a row that is not the deal of the row before");
+            check(next == deal(deck), "a row that is not the deal of the row before");
             deck = next;
         }
         check(!t.rest.empty(), "the output ends without the next pass");

@@ -1,0 +1,51 @@
+// What the program must do, written down apart from its code, so that a wrong
+// byte or a wrong move there is caught: its texts as Shift_JIS bytes, and the
+// down-under rule in its plainest form.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace reference {
+
+// clang-format off
+inline const std::string kQuitHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n";
+inline const std::string kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46" "m = ";
+inline const std::string kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46" "n = ";
+inline const std::string kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
+inline const std::string kTrialSuffix = "\x89\xf1\x96\xda:\n";
+inline const std::string kNotANumber =
+    "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
+inline const std::string kTooManyCards =
+    "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd" "100"
+    "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
+// clang-format on
+
+using Deck = std::vector<int>;
+
+inline Deck startingDeck(int m)
+{
+    Deck deck;
+    for (int card = 1; card <= m; ++card)
+        deck.push_back(card);
+    return deck;
+}
+
+// Deal the top card, move the next one to the bottom, until none is left.
+inline Deck deal(const Deck& deck)
+{
+    std::deque<int> pile(deck.begin(), deck.end());
+    Deck dealt;
+    while (!pile.empty()) {
+        dealt.push_back(pile.front());
+        pile.pop_front();
+        if (!pile.empty()) {
+            pile.push_back(pile.front());
+            pile.pop_front();
+        }
+    }
+    return dealt;
+}
+
+} // namespace reference
