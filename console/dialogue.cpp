@@ -15,8 +15,7 @@
 namespace {
 
 constexpr std::size_t kCardWidth = 5;
-// A sign and the 19 digits of the longest 64-bit number.
-constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::int64_t>::digits10 + 2;
+constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::uint64_t>::digits10 + 1;
 // A trial heading with the longest trial number, then a full row of cards,
 // none longer than its five places.
 constexpr std::size_t kLineCapacity =
@@ -37,23 +36,20 @@ void append(Line& line, std::string_view text)
 }
 
 // "%d" for width 0, "%5d" for width 5: right-aligned, padded with spaces.
-void appendNumber(Line& line, std::int64_t value, std::size_t width)
+// Cards and trial numbers are never negative.
+void appendNumber(Line& line, std::uint64_t value, std::size_t width)
 {
-    // Unsigned, so that the most negative value needs no special case.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
-    std::size_t length = value < 0 ? 2 : 1;
-    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10)
+    std::size_t length = 1;
+    for (std::uint64_t rest = value; rest >= 10; rest /= 10)
         ++length;
     assert(line.size + std::max(length, width) <= line.bytes.size());
     char* const start = line.bytes.data() + line.size;
     char* next = start + std::max(length, width);
     line.size += static_cast<std::size_t>(next - start);
     do {
-        *--next = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--next = '-';
+        *--next = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
     while (next != start)
         *--next = ' ';
 }
@@ -61,7 +57,7 @@ void appendNumber(Line& line, std::int64_t value, std::size_t width)
 void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
 {
     for (int column = 0; column < m; ++column)
-        appendNumber(line, cardAt(table, row, column), kCardWidth);
+        appendNumber(line, static_cast<std::uint64_t>(cardAt(table, row, column)), kCardWidth);
 }
 
 void write(std::FILE* out, std::string_view text)
@@ -127,7 +123,7 @@ void runDialoguePass(DialogueState& state)
     for (std::int64_t trial = 1; trial <= state.n; ++trial) {
         line.size = 0;
         append(line, "\n");
-        appendNumber(line, trial, 0);
+        appendNumber(line, static_cast<std::uint64_t>(trial), 0);
         append(line, kTrialHeadingEnd);
         const int row = dealNextTrial(state.table, trial, state.m);
         appendRow(line, state.table, row, state.m);
