@@ -78,8 +78,10 @@ until [[ "$(screen interrupt)" == *"   99   "* ]]; do
     sleep 0.05
 done
 t send-keys -t interrupt C-c
+# The pane's end is known once tmux has reaped the process: it then shows the
+# signal or the exit status.
 deadline=$((SECONDS + 5))
-until [[ "$(t display -p -t interrupt '#{pane_dead}')" == 1 ]]; do
+until [[ -n "$(t display -p -t interrupt '#{pane_dead_signal}#{pane_dead_status}')" ]]; do
     ((SECONDS < deadline)) || fail interrupt "still running 5 s after Ctrl+C"
     sleep 0.05
 done
