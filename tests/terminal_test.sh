@@ -51,17 +51,19 @@ expect_screen pass "$hint
 $hint
 カード枚数：m = "
 
-# Answers that are refused: the message, then the same prompt again.
+# Answers that are refused: the message, then the same prompt again. Each key
+# waits for the answer to the one before, as a person would: keys typed ahead
+# are echoed at once, before the program has answered.
+shown=$(screen pass)
+shown=${shown%'カード枚数：m = '}
 t send-keys -t pass abc Enter
+shown+=$'カード枚数：m = abc\n整数を入力してください\n'
+expect_screen pass "$shown"'カード枚数：m = '
 t send-keys -t pass 101 Enter
+shown+=$'カード枚数：m = 101\nカード枚数は100以下にしてください\n'
+expect_screen pass "$shown"'カード枚数：m = '
 t send-keys -t pass 2 Enter
-expect_screen pass "$(screen pass | head -n 10)
-カード枚数：m = abc
-整数を入力してください
-カード枚数：m = 101
-カード枚数は100以下にしてください
-カード枚数：m = 2
-試行回数：n = "
+expect_screen pass "$shown"$'カード枚数：m = 2\n試行回数：n = '
 echo "ok: prompts, a typed pass and refused answers on the screen"
 
 # Ctrl+C in the middle of a long pass ends the process at once, by SIGINT.
