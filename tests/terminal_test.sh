@@ -66,8 +66,18 @@ t send-keys -t pass 2 Enter
 expect_screen pass "$shown"$'カード枚数：m = 2\n試行回数：n = '
 echo "ok: prompts, a typed pass and refused answers on the screen"
 
-# Ctrl+C in the middle of a long pass ends the process at once, by SIGINT.
-start interrupt "'$deal'"
+# Ctrl+C in the middle of a long pass ends the process at once, by SIGINT. A
+# small perl parent, deaf to Ctrl+C itself, reaps deal and writes down how it
+# ended; deal starts with the default action for SIGINT, as from a shell.
+report="$(mktemp -d)/ended"
+start interrupt "perl -e '
+    \$SIG{INT} = \"IGNORE\";
+    my \$pid = fork // die;
+    if (!\$pid) { \$SIG{INT} = \"DEFAULT\"; exec @ARGV or exit 127 }
+    waitpid(\$pid, 0);
+    open(my \$f, \">\", \"$report\") or die;
+    print \$f (\$? & 127 ? \"signal \" . (\$? & 127) : \"status \" . (\$? >> 8));
+' '$deal'"
 deadline=$((SECONDS + 20))
 until [[ "$(screen interrupt)" == *"m = " ]]; do
     ((SECONDS < deadline)) || fail interrupt "no card prompt"
@@ -80,13 +90,11 @@ until [[ "$(screen interrupt)" == *"   99   "* ]]; do
     sleep 0.05
 done
 t send-keys -t interrupt C-c
-# The pane's end is known once tmux has reaped the process: it then shows the
-# signal or the exit status.
 deadline=$((SECONDS + 5))
-until [[ -n "$(t display -p -t interrupt '#{pane_dead_signal}#{pane_dead_status}')" ]]; do
+until [[ -s "$report" ]]; do
     ((SECONDS < deadline)) || fail interrupt "still running 5 s after Ctrl+C"
     sleep 0.05
 done
-signal=$(t display -p -t interrupt '#{pane_dead_signal}')
-[[ "$signal" == 2 ]] || fail interrupt "ended with signal '$signal' (status $(t display -p -t interrupt '#{pane_dead_status}')), not SIGINT"
+[[ "$(cat "$report")" == "signal 2" ]] || fail interrupt "ended by $(cat "$report"), not by SIGINT"
+rm -r "$(dirname "$report")"
 echo "ok: Ctrl+C ends a long pass by SIGINT"
