@@ -17,6 +17,9 @@ if grep -vxE 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-.*\.dll' <<<"$d
 fi
 
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all
+# One server for the whole run: a server that quits between two quick starts of
+# wine can make one of them fail.
+wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init >/dev/null 2>&1 # set the prefix up once, before the cases
 DEAL_COMMAND="wine '$exe'" DEAL_CRLF=1 "$transcript_tests"
