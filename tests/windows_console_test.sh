@@ -19,6 +19,7 @@ fi
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all
 # One server for the whole run: a server that quits between two quick starts of
 # wine can make one of them fail.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init >/dev/null 2>&1 # set the prefix up once, before the cases
