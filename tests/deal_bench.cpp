@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/dialogue.h"
+#include "reference.h"
 
 namespace {
 
@@ -56,21 +57,21 @@ void plainPass(DealTable& table, std::FILE* in, std::FILE* out)
 {
     int m = 0;
     int n = 0;
-    std::fputs("Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\n", out);
-    std::fputs("\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46m = ", out);
+    std::fputs(reference::kQuitHint.c_str(), out);
+    std::fputs(reference::kCardPrompt.c_str(), out);
     std::fflush(out);
     if (std::fscanf(in, "%d", &m) != 1)
         return;
-    std::fputs("\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46n = ", out);
+    std::fputs(reference::kTrialPrompt.c_str(), out);
     std::fflush(out);
     if (std::fscanf(in, "%d", &n) != 1)
         return;
-    std::fputs("\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n", out);
+    std::fputs(reference::kStartHeading.c_str(), out);
     fillInitialRow(table, m);
     for (int c = 0; c < m; ++c)
         std::fprintf(out, "%5d", cardAt(table, 0, c));
     for (int t = 1; t <= n; ++t) {
-        std::fprintf(out, "\n%d\x89\xf1\x96\xda:\n", t);
+        std::fprintf(out, "\n%d%s", t, reference::kTrialSuffix.c_str());
         dealTrial(table, t - 1, m);
         for (int c = 0; c < m; ++c)
             std::fprintf(out, "%5d", cardAt(table, t, c));
