@@ -23,10 +23,9 @@
 namespace {
 
 using namespace reference;
-const std::string& kHint = kQuitHint;
 
 // The input ended at the card prompt.
-const std::string kEndAtCardPrompt = kHint + kCardPrompt + "\n";
+const std::string kEndAtCardPrompt = kQuitHint + kCardPrompt + "\n";
 
 std::string programCommand()
 {
@@ -115,7 +114,7 @@ std::string passBody(int m, int n)
 
 std::string pass(int m, int n)
 {
-    return kHint + kCardPrompt + kTrialPrompt + passBody(m, n);
+    return kQuitHint + kCardPrompt + kTrialPrompt + passBody(m, n);
 }
 
 struct Transcript {
@@ -128,7 +127,7 @@ const std::vector<Transcript>& transcripts()
 {
     static const std::vector<Transcript> all = {
         {"plain pass", "3\n2\n",
-         kHint + kCardPrompt + kTrialPrompt + kStartHeading + "    1    2    3" + "\n1" +
+         kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading + "    1    2    3" + "\n1" +
              kTrialSuffix + "    1    3    2" + "\n2" + kTrialSuffix + "    1    2    3" + "\n" +
              kEndAtCardPrompt},
         {"five cards", "5\n2\n", pass(5, 2) + kEndAtCardPrompt},
@@ -143,31 +142,31 @@ const std::vector<Transcript>& transcripts()
         {"negative n counts as none", "3 -1\n", pass(3, 0) + kEndAtCardPrompt},
         {"signs and leading zeros", "+003 +2\n", pass(3, 2) + kEndAtCardPrompt},
         {"not a number at the card prompt", "abc 5\n3 2\n",
-         kHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+         kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
         {"not a number at the trial prompt", "3\nx 9\n2\n",
-         kHint + kCardPrompt + kTrialPrompt + kNotANumber + kTrialPrompt + passBody(3, 2) +
+         kQuitHint + kCardPrompt + kTrialPrompt + kNotANumber + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
         {"a sign with no digit", "+\n-x\n3 2\n",
-         kHint + kCardPrompt + kNotANumber + kCardPrompt + kNotANumber + kCardPrompt +
+         kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kNotANumber + kCardPrompt +
              kTrialPrompt + passBody(3, 2) + kEndAtCardPrompt},
         {"a full-width digit is not a number", "\x82\x52\n3 2\n",
-         kHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+         kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
         {"more than 100 cards", "101 5\n3 2\n",
-         kHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(3, 2) +
+         kQuitHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
         {"numbers beyond 32 bits saturate", "99999999999 1\n-99999999999 1\n3 -99999999999\n",
-         kHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(0, 1) +
+         kQuitHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(0, 1) +
              pass(3, 0) + kEndAtCardPrompt},
         {"a number beyond 32 bits does not wrap", "4294967299 0\n",
-         kHint + kCardPrompt + kTooManyCards + kEndAtCardPrompt.substr(kHint.size())},
+         kQuitHint + kCardPrompt + kTooManyCards + kEndAtCardPrompt.substr(kQuitHint.size())},
         {"input ends at once", "", kEndAtCardPrompt},
-        {"input ends at the trial prompt", "3\n", kHint + kCardPrompt + kTrialPrompt + "\n"},
+        {"input ends at the trial prompt", "3\n", kQuitHint + kCardPrompt + kTrialPrompt + "\n"},
         {"input ends right after the last digit", "3 2", pass(3, 2) + kEndAtCardPrompt},
-        {"input ends after a sign", "3 -", kHint + kCardPrompt + kTrialPrompt + "\n"},
+        {"input ends after a sign", "3 -", kQuitHint + kCardPrompt + kTrialPrompt + "\n"},
         {"input ends in a line that is not a number", "abc",
-         kHint + kCardPrompt + kNotANumber + kEndAtCardPrompt.substr(kHint.size())},
+         kQuitHint + kCardPrompt + kNotANumber + kEndAtCardPrompt.substr(kQuitHint.size())},
         {"a full pass past the table's rows", "100 300\n", pass(100, 300) + kEndAtCardPrompt},
         {"a long pass, then more", "52 300\n7 3\n", pass(52, 300) + pass(7, 3) + kEndAtCardPrompt},
     };
@@ -248,13 +247,13 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
         ASSERT_EQ(write(toProgram[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
 
-    expectArrives(fromProgram[0], lineEnds(kHint + kCardPrompt));
+    expectArrives(fromProgram[0], lineEnds(kQuitHint + kCardPrompt));
     send("abc\n");
     expectArrives(fromProgram[0], lineEnds(kNotANumber + kCardPrompt));
     send("3\n");
     expectArrives(fromProgram[0], lineEnds(kTrialPrompt));
     send("2\n");
-    expectArrives(fromProgram[0], lineEnds(passBody(3, 2) + kHint + kCardPrompt));
+    expectArrives(fromProgram[0], lineEnds(passBody(3, 2) + kQuitHint + kCardPrompt));
     close(toProgram[1]);
     expectArrives(fromProgram[0], lineEnds("\n"));
     close(fromProgram[0]);
