@@ -59,10 +59,10 @@ std::int32_t expectedNumber(std::string_view text)
 }
 
 // Reads numbers from the raw bytes the way the dialogue does, until the end.
-void fuzzReader(const std::string& bytes)
+void fuzzReader(std::string bytes)
 {
-    std::string storage = bytes;
-    std::FILE* in = fmemopen(storage.data(), storage.size(), "r");
+    // Read-only: the stream leaves the bytes as they are for the checks below.
+    std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
     check(in != nullptr, "fmemopen");
     for (;;) {
         const long before = std::ftell(in);
@@ -157,7 +157,7 @@ void checkTranscript(std::string_view output)
         }
         t.expect(kStartHeading, "no starting-deck heading");
         std::vector<int> deck = t.row();
-        check(deck.size() <= 100, "more than 100 cards");
+        check(deck.size() <= kMaxCards, "more than 100 cards");
         for (std::size_t i = 0; i < deck.size(); ++i)
             check(deck[i] == static_cast<int>(i) + 1, "the starting deck is not 1..m");
         for (int trial = 1;; ++trial) {
