@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kCardWidth = 5;
 constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::uint64_t>::digits10 + 1;
 // A trial heading with the longest trial number, then a full row of cards,
-// none longer than its five places.
+// five places each.
 constexpr std::size_t kLineCapacity =
     1 + kMaxNumberLength + kTrialHeadingEnd.size() + kCardWidth * kMaxCards;
 
@@ -35,29 +35,49 @@ void append(Line& line, std::string_view text)
     line.size += text.size();
 }
 
-// "%d" for width 0, "%5d" for width 5: right-aligned, padded with spaces.
-// Cards and trial numbers are never negative.
-void appendNumber(Line& line, std::uint64_t value, std::size_t width)
+// "%d": trial numbers are never negative, and come once per row.
+void appendNumber(Line& line, std::uint64_t value)
 {
     std::size_t length = 1;
     for (std::uint64_t rest = value; rest >= 10; rest /= 10)
         ++length;
-    assert(line.size + std::max(length, width) <= line.bytes.size());
-    char* const start = line.bytes.data() + line.size;
-    char* next = start + std::max(length, width);
-    line.size += static_cast<std::size_t>(next - start);
+    assert(line.size + length <= line.bytes.size());
+    char* next = line.bytes.data() + line.size + length;
+    line.size += length;
     do {
         *--next = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (next != start)
-        *--next = ' ';
 }
+
+using CardText = std::array<char, kCardWidth>;
+
+// "%5d" of every card there can be, worked out once by the compiler, so a row
+// is formatted by copying five bytes a card.
+constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
+    std::array<CardText, kMaxCards + 1> texts{};
+    for (int card = 0; card <= kMaxCards; ++card) {
+        CardText& text = texts[static_cast<std::size_t>(card)];
+        int rest = card;
+        for (std::size_t place = kCardWidth; place-- > 0;) {
+            text[place] =
+                place + 1 == kCardWidth || rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
+            rest /= 10;
+        }
+    }
+    return texts;
+}();
 
 void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
 {
-    for (int column = 0; column < m; ++column)
-        appendNumber(line, static_cast<std::uint64_t>(cardAt(table, row, column)), kCardWidth);
+    assert(line.size + kCardWidth * static_cast<std::size_t>(std::max(m, 0)) <= line.bytes.size());
+    char* next = line.bytes.data() + line.size;
+    for (int column = 0; column < m; ++column) {
+        const std::int32_t card = cardAt(table, row, column);
+        assert(card >= 1 && card <= kMaxCards);
+        next = std::copy_n(kCardTexts[static_cast<std::size_t>(card)].data(), kCardWidth, next);
+    }
+    line.size = static_cast<std::size_t>(next - line.bytes.data());
 }
 
 void write(std::FILE* out, std::string_view text)
@@ -123,7 +143,7 @@ void runDialoguePass(DialogueState& state)
     for (std::int64_t trial = 1; trial <= state.n; ++trial) {
         line.size = 0;
         append(line, "\n");
-        appendNumber(line, static_cast<std::uint64_t>(trial), 0);
+        appendNumber(line, static_cast<std::uint64_t>(trial));
         append(line, kTrialHeadingEnd);
         const int row = dealNextTrial(state.table, trial, state.m);
         appendRow(line, state.table, row, state.m);

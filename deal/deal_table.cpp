@@ -15,21 +15,18 @@ void dealTrial(DealTable& table, int source, std::int32_t m)
     assert(source >= 0 && source < kTableRows - 1 && m <= kMaxCards);
     auto& pile = table.rows[source];
     auto& dealt = table.rows[source + 1];
-    for (std::int32_t j = 0; j < m; ++j) {
-        dealt[j] = pile[0];
-        if (j == m - 1)
-            break;
-        const std::int32_t next = pile[1];
-        const std::int32_t left = m - j;
-        // Close the gap left by the two top cards, then tuck the second one under.
-        std::copy(pile.begin() + 2, pile.begin() + left, pile.begin());
-        pile[left - 2] = next;
+    // Read the pile as one line: the row's m cards, then the cards tucked under
+    // them in the order tucked. Step j deals place 2j and tucks place 2j+1. The
+    // j-th tucked card (place m+j) is stored in cell j, which holds a card
+    // already taken by then, so the row holds the whole line and a trial takes m
+    // steps.
+    const auto place = [&pile, m](std::int32_t i) { return pile[i < m ? i : i - m]; };
+    for (std::int32_t j = 0; j + 1 < m; ++j) {
+        dealt[j] = place(2 * j);
+        pile[j] = place(2 * j + 1);
     }
-}
-
-std::int32_t cardAt(const DealTable& table, int row, int column)
-{
-    return table.rows[row][column];
+    if (m > 0)
+        dealt[m - 1] = place(2 * m - 2);
 }
 
 int dealNextTrial(DealTable& table, std::int64_t trial, std::int32_t m)

@@ -22,7 +22,11 @@ void fillInitialRow(DealTable& table, std::int32_t m);
 // Needs m <= kMaxCards; with m <= 0 touches no row.
 void dealTrial(DealTable& table, int source, std::int32_t m);
 
-std::int32_t cardAt(const DealTable& table, int row, int column);
+// Inline: the dialogue reads every card of every row through it.
+inline std::int32_t cardAt(const DealTable& table, int row, int column)
+{
+    return table.rows[row][column];
+}
 
 // Deals trial number `trial` (1, 2, ... without limit) and returns the row that
 // now holds its deck. Past the last row the table starts over at row 0, so the

@@ -1,15 +1,16 @@
 // Cost of the deal and of one full pass (m = 100, n = 255) into a null sink,
-// beside the plain way of writing the same pass (scanf, a printf per card)
-// and the floor: copying the pass's output bytes once.
+// beside the plain way of writing the same pass (scanf, a printf per card, the
+// close-up deal) and the floor: copying the pass's output bytes once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "console/dialogue.h"
-#include "reference.h"
+#include "plain_pass.h"
 
 namespace {
 
@@ -37,6 +38,21 @@ void BM_DealTrial(benchmark::State& state)
 }
 BENCHMARK(BM_DealTrial);
 
+void BM_PlainDealTrial(benchmark::State& state)
+{
+    auto table = std::make_unique<plain::Table>();
+    for (int c = 0; c < plain::kCards; ++c)
+        table->rows[0][c] = c + 1;
+    for (auto _ : state) {
+        plain::dealTrial(*table, 0, plain::kCards);
+        benchmark::DoNotOptimize(table->rows[1][0]);
+        // Row 1 back as the pile, so every trial deals a full deck.
+        std::copy_n(table->rows[1], plain::kCards, table->rows[0]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainDealTrial);
+
 void BM_FullPass(benchmark::State& state)
 {
     Streams streams;
@@ -52,42 +68,15 @@ void BM_FullPass(benchmark::State& state)
 }
 BENCHMARK(BM_FullPass);
 
-// The same pass as it is usually first written.
-void plainPass(DealTable& table, std::FILE* in, std::FILE* out)
-{
-    int m = 0;
-    int n = 0;
-    std::fputs(reference::kQuitHint.c_str(), out);
-    std::fputs(reference::kCardPrompt.c_str(), out);
-    std::fflush(out);
-    if (std::fscanf(in, "%d", &m) != 1)
-        return;
-    std::fputs(reference::kTrialPrompt.c_str(), out);
-    std::fflush(out);
-    if (std::fscanf(in, "%d", &n) != 1)
-        return;
-    std::fputs(reference::kStartHeading.c_str(), out);
-    fillInitialRow(table, m);
-    for (int c = 0; c < m; ++c)
-        std::fprintf(out, "%5d", cardAt(table, 0, c));
-    for (int t = 1; t <= n; ++t) {
-        std::fprintf(out, "\n%d%s", t, reference::kTrialSuffix.c_str());
-        dealTrial(table, t - 1, m);
-        for (int c = 0; c < m; ++c)
-            std::fprintf(out, "%5d", cardAt(table, t, c));
-    }
-    std::fputs("\n", out);
-}
-
 void BM_PlainPass(benchmark::State& state)
 {
     Streams streams;
     std::fputs(kPassInput, streams.in);
     std::setvbuf(streams.out, nullptr, _IOFBF, 1 << 16);
-    auto table = std::make_unique<DealTable>();
+    auto table = std::make_unique<plain::Table>();
     for (auto _ : state) {
         std::rewind(streams.in);
-        plainPass(*table, streams.in, streams.out);
+        plain::pass(*table, streams.in, streams.out);
     }
 }
 BENCHMARK(BM_PlainPass);

@@ -107,7 +107,12 @@ std::string passBody(int m, int n)
     std::string text = kStartHeading + cardLine(deck);
     for (int trial = 1; trial <= n; ++trial) {
         deck = deal(deck);
-        text += "\n" + std::to_string(trial) + kTrialSuffix + cardLine(deck);
+        // Appended piece by piece: g++ 12 at -O3 gives a false -Wrestrict on the
+        // temporaries of a chained "\n" + std::string.
+        text += '\n';
+        text += std::to_string(trial);
+        text += kTrialSuffix;
+        text += cardLine(deck);
     }
     return text + "\n";
 }

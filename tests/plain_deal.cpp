@@ -1,0 +1,12 @@
+// The plain program, whole: the yardstick that tests/cost.sh counts the
+// program's instructions against.
+#include <cstdio>
+
+#include "plain_pass.h"
+
+int main()
+{
+    static plain::Table table;
+    while (plain::pass(table, stdin, stdout))
+        ;
+}
