@@ -9,6 +9,7 @@ int main()
     DialogueState state; // holds the deal table for the whole run
     state.in = stdin;
     state.out = stdout;
+    state.outputForm = chooseOutputForm(stdout); // Shift_JIS, or what the screen shows
     setOutputBuffering(stdout);
     while (!state.inputEnded)
         runDialoguePass(state);

@@ -19,7 +19,9 @@ constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::uint64_t>::dig
 // A trial heading with the longest trial number, then a full row of cards,
 // five places each.
 constexpr std::size_t kLineCapacity =
-    1 + kMaxNumberLength + kTrialHeadingEnd.size() + kCardWidth * kMaxCards;
+    1 + kMaxNumberLength +
+    std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size()) +
+    kCardWidth * kMaxCards;
 
 // One heading and one row go out in a single write, so a terminal gets one
 // system call per trial instead of one per card.
@@ -80,9 +82,15 @@ void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
     line.size = static_cast<std::size_t>(next - line.bytes.data());
 }
 
-void write(std::FILE* out, std::string_view text)
+const Texts& textsOf(const DialogueState& state)
 {
-    std::fwrite(text.data(), 1, text.size(), out);
+    return state.outputForm == OutputForm::ShiftJis ? kShiftJisTexts : kUtf8Texts;
+}
+
+void write(DialogueState& state, std::string_view text)
+{
+    if (!writeOutput(state.out, state.outputForm, text))
+        state.outputFailed = true;
 }
 
 // Writes the prompt and reads a number, asking again after anything that is
@@ -90,7 +98,7 @@ void write(std::FILE* out, std::string_view text)
 std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view prompt)
 {
     for (;;) {
-        write(state.out, prompt);
+        write(state, prompt);
         std::fflush(state.out); // the prompt must be seen before we wait
         const NumberRead read = readNumber(state.in);
         switch (read.status) {
@@ -98,10 +106,10 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
             return read.value;
         case ReadStatus::NotANumber:
             discardLine(state.in);
-            write(state.out, kNotANumber);
+            write(state, textsOf(state).notANumber);
             break;
         case ReadStatus::Ended:
-            write(state.out, "\n"); // leave the shell's prompt on a line of its own
+            write(state, "\n"); // leave the shell's prompt on a line of its own
             state.inputEnded = true;
             return std::nullopt;
         }
@@ -111,11 +119,11 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
 std::optional<std::int32_t> askCardCount(DialogueState& state)
 {
     for (;;) {
-        const std::optional<std::int32_t> m = askNumber(state, kCardPrompt);
+        const std::optional<std::int32_t> m = askNumber(state, textsOf(state).cardPrompt);
         if (!m || *m <= kMaxCards)
             return m;
         discardLine(state.in);
-        write(state.out, kTooManyCards);
+        write(state, textsOf(state).tooManyCards);
     }
 }
 
@@ -123,33 +131,34 @@ std::optional<std::int32_t> askCardCount(DialogueState& state)
 
 void runDialoguePass(DialogueState& state)
 {
-    write(state.out, kQuitHint);
+    const Texts& texts = textsOf(state);
+    write(state, texts.quitHint);
     const std::optional<std::int32_t> m = askCardCount(state);
     if (!m)
         return;
     state.m = *m;
-    const std::optional<std::int32_t> n = askNumber(state, kTrialPrompt);
+    const std::optional<std::int32_t> n = askNumber(state, texts.trialPrompt);
     if (!n)
         return;
     state.n = *n;
 
     Line line;
-    append(line, kStartHeading);
+    append(line, texts.startHeading);
     fillInitialRow(state.table, state.m);
     appendRow(line, state.table, 0, state.m);
-    write(state.out, {line.bytes.data(), line.size});
+    write(state, {line.bytes.data(), line.size});
 
     // 64 bits, so that counting up to the largest n cannot overflow.
     for (std::int64_t trial = 1; trial <= state.n; ++trial) {
         line.size = 0;
         append(line, "\n");
         appendNumber(line, static_cast<std::uint64_t>(trial));
-        append(line, kTrialHeadingEnd);
+        append(line, texts.trialHeadingEnd);
         const int row = dealNextTrial(state.table, trial, state.m);
         appendRow(line, state.table, row, state.m);
-        write(state.out, {line.bytes.data(), line.size});
+        write(state, {line.bytes.data(), line.size});
     }
-    write(state.out, kPassEnd);
+    write(state, texts.passEnd);
 }
 
 void setOutputBuffering(std::FILE* out)
@@ -164,5 +173,6 @@ void setOutputBuffering(std::FILE* out)
 int finishDialogue(DialogueState& state)
 {
     const bool flushed = std::fflush(state.out) == 0;
-    return flushed && !std::ferror(state.out) && !std::ferror(state.in) ? 0 : 1;
+    const bool failed = state.outputFailed || std::ferror(state.out) || std::ferror(state.in);
+    return flushed && !failed ? 0 : 1;
 }

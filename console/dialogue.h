@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/terminal.h"
 #include "deal/deal_table.h"
 
 struct DialogueState {
@@ -13,7 +14,9 @@ struct DialogueState {
     std::int32_t n = 0;
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
-    bool inputEnded = false; // set once a read met the end of the input
+    OutputForm outputForm = OutputForm::ShiftJis; // see chooseOutputForm
+    bool inputEnded = false;                      // set once a read met the end of the input
+    bool outputFailed = false;                    // set once a write failed
 };
 
 // One pass: quit hint, the two questions, the starting deck and n trials. Stops

@@ -1,6 +1,20 @@
-// The one platform call the program needs.
+// The platform calls the program needs, each in its POSIX and Windows forms.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 bool isTerminal(std::FILE* stream);
+
+// How the texts reach standard output, chosen once at start-up. Files and
+// pipes always get the Shift_JIS bytes; only a screen may get another form.
+enum class OutputForm {
+    ShiftJis,    // files, pipes, and terminals whose locale is not UTF-8
+    Utf8,        // a POSIX terminal under a UTF-8 locale
+    WideConsole, // a Windows console: the UTF-8 texts, handed over as UTF-16
+};
+
+OutputForm chooseOutputForm(std::FILE* out);
+
+// Writes the bytes as the form needs them; false if the write failed.
+bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes);

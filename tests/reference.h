@@ -4,8 +4,11 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <iconv.h>
 
 namespace reference {
 
@@ -21,6 +24,27 @@ inline const std::string kTooManyCards =
     "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd" "100"
     "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
 // clang-format on
+
+// What a UTF-8 screen must show for Shift_JIS (code page 932) text: the C
+// library's own conversion, not the program's.
+inline std::string utf8Of(const std::string& shiftJis)
+{
+    const iconv_t converter = iconv_open("UTF-8", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv has no CP932");
+    std::string in = shiftJis;
+    std::string out(4 * in.size(), '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size();
+    std::size_t toLeft = out.size();
+    const std::size_t done = iconv(converter, &from, &fromLeft, &to, &toLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        throw std::runtime_error("not Shift_JIS: " + shiftJis);
+    out.resize(out.size() - toLeft);
+    return out;
+}
 
 using Deck = std::vector<int>;
 

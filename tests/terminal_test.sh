@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Runs deal in a real terminal: a tmux pane of fixed size, seen through luit as
-# a Shift_JIS terminal shows it. Keys go in with send-keys; the screen is read
-# with capture-pane and polled against a deadline, never a fixed sleep.
+# Runs deal in a real terminal: a tmux pane of fixed size on a UTF-8 locale, as
+# on any desktop. Keys go in with send-keys; the screen is read with
+# capture-pane and polled against a deadline, never a fixed sleep.
+#
+#   terminal_test.sh native DEAL      the Linux build: the Japanese readable on
+#                                     the UTF-8 screen, and through luit as a
+#                                     Shift_JIS terminal; Ctrl+C ends it
+#   terminal_test.sh windows DEAL.EXE the Windows build under Wine (WINEPREFIX
+#                                     set by the caller), in Wine's console
 set -euo pipefail
-deal=$1
+mode=$1 deal=$2
 
-export LC_ALL=C.UTF-8 # tmux and luit read the pane as UTF-8
+unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+export LANG=C.UTF-8
 socket="deal-terminal-test-$$"
 t() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 't kill-server 2>/dev/null || true' EXIT
 
-screen() { t capture-pane -N -p -t "$1"; } # -N: keep the spaces that end a line
+# -N keeps the spaces that end a line. Wine's console does not draw them, so
+# for it they are dropped on both sides of the comparison.
+if [[ $mode == windows ]]; then
+    screen() { t capture-pane -p -t "$1"; }
+    as_drawn() { sed 's/ *$//' <<<"$1"; }
+    wait_seconds=60 # Wine starts its console first
+    export WINEDEBUG=-all # nothing of Wine's own on the screen
+else
+    screen() { t capture-pane -N -p -t "$1"; }
+    as_drawn() { printf '%s' "$1"; }
+    wait_seconds=20
+fi
 
 fail() {
     printf 'FAIL: %s\n--- the screen of %s:\n' "$2" "$1"
@@ -20,9 +38,10 @@ fail() {
 
 # Waits until the screen, less its empty lines at the end, is exactly $2.
 expect_screen() {
-    local deadline=$((SECONDS + 20))
-    until [[ "$(screen "$1")" == "$2" ]]; do
-        ((SECONDS < deadline)) || fail "$1" "expected the screen:"$'\n'"$2"
+    local deadline=$((SECONDS + wait_seconds)) expected
+    expected=$(as_drawn "$2")
+    until [[ "$(screen "$1")" == "$expected" ]]; do
+        ((SECONDS < deadline)) || fail "$1" "expected the screen:"$'\n'"$expected"
         sleep 0.05
     done
 }
@@ -31,15 +50,18 @@ start() { # name command
     t new-session -d -s "$1" -x 100 -y 40 "$2" \; set-option -w -t "$1" remain-on-exit on
 }
 
-# The first pass, typed at the prompts, with each prompt on the screen before
-# the key that answers it.
-hint=$'Ctrl+Cで終了します'
-start pass "luit -encoding SJIS '$deal'"
-expect_screen pass "$hint"$'\n''カード枚数：m = '
-t send-keys -t pass 3 Enter
-expect_screen pass "$hint"$'\n''カード枚数：m = 3'$'\n''試行回数：n = '
-t send-keys -t pass 2 Enter
-expect_screen pass "$hint
+# A typed pass, with each prompt on the screen before the key that answers it,
+# then answers that are refused: the message, then the same prompt again. Each
+# key waits for the answer to the one before, as a person would: keys typed
+# ahead are echoed at once, before the program has answered.
+dialogue() { # name command
+    local hint='Ctrl+Cで終了します' shown
+    start "$1" "$2"
+    expect_screen "$1" "$hint"$'\n''カード枚数：m = '
+    t send-keys -t "$1" 3 Enter
+    expect_screen "$1" "$hint"$'\n''カード枚数：m = 3'$'\n''試行回数：n = '
+    t send-keys -t "$1" 2 Enter
+    shown="$hint
 カード枚数：m = 3
 試行回数：n = 2
 試行前：
@@ -49,22 +71,29 @@ expect_screen pass "$hint
 2回目:
     1    2    3
 $hint
-カード枚数：m = "
+"
+    expect_screen "$1" "$shown"'カード枚数：m = '
+    t send-keys -t "$1" abc Enter
+    shown+=$'カード枚数：m = abc\n整数を入力してください\n'
+    expect_screen "$1" "$shown"'カード枚数：m = '
+    t send-keys -t "$1" 101 Enter
+    shown+=$'カード枚数：m = 101\nカード枚数は100以下にしてください\n'
+    expect_screen "$1" "$shown"'カード枚数：m = '
+    t send-keys -t "$1" 2 Enter
+    expect_screen "$1" "$shown"$'カード枚数：m = 2\n試行回数：n = '
+}
 
-# Answers that are refused: the message, then the same prompt again. Each key
-# waits for the answer to the one before, as a person would: keys typed ahead
-# are echoed at once, before the program has answered.
-shown=$(screen pass)
-shown=${shown%'カード枚数：m = '}
-t send-keys -t pass abc Enter
-shown+=$'カード枚数：m = abc\n整数を入力してください\n'
-expect_screen pass "$shown"'カード枚数：m = '
-t send-keys -t pass 101 Enter
-shown+=$'カード枚数：m = 101\nカード枚数は100以下にしてください\n'
-expect_screen pass "$shown"'カード枚数：m = '
-t send-keys -t pass 2 Enter
-expect_screen pass "$shown"$'カード枚数：m = 2\n試行回数：n = '
-echo "ok: prompts, a typed pass and refused answers on the screen"
+if [[ $mode == windows ]]; then
+    dialogue console "wine '$deal'"
+    echo "ok: Wine's console on a UTF-8 terminal shows the Japanese dialogue"
+    exit 0
+fi
+
+dialogue utf8 "'$deal'"
+echo "ok: a UTF-8 terminal shows the Japanese dialogue"
+# luit under the C locale: deal writes Shift_JIS, luit shows it as UTF-8.
+dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$deal'"
+echo "ok: a Shift_JIS terminal (luit) shows the same dialogue"
 
 # Ctrl+C in the middle of a long pass ends the process at once, by SIGINT. A
 # small perl parent, deaf to Ctrl+C itself, reaps deal and writes down how it

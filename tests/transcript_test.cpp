@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,23 +70,61 @@ std::filesystem::path scratchPath(const std::string& suffix)
 struct ProgramRun {
     std::string output;
     int status;
+    std::string errors; // its standard error: under Wine, Wine's own messages
+    bool started;       // false only when Wine never loaded the program
 };
 
+// Under Wine (DEAL_WINE set, WINEDEBUG with +loaddll) Wine logs every module it
+// loads. A run with no deal.exe in that log never reached the program: Wine
+// failed to start it, which is no fault of the program.
+bool underWine()
+{
+    return std::getenv("DEAL_WINE") != nullptr;
+}
+
+bool wineLoadedTheProgram(const std::string& errors)
+{
+    const auto loaded = errors.find("trace:loaddll:");
+    return loaded != std::string::npos && errors.find(".exe\" at", loaded) != std::string::npos;
+}
+
+// Who ran, and what it said on standard error, for a failure message.
+std::string diagnosis(const ProgramRun& run)
+{
+    std::string said = run.errors.empty() ? "(nothing)\n" : run.errors;
+    if (!underWine())
+        return "exit status " + std::to_string(run.status) + "; standard error: " + said;
+    return (run.started ? "Wine started the program, which failed (exit status "
+                        : "WINE FAILED TO START THE PROGRAM (exit status ") +
+           std::to_string(run.status) + "); Wine's standard error:\n" + said;
+}
+
 // Runs the program with the input bytes on standard input and standard output
-// going to `outputPath` (a fresh file unless given).
+// going to `outputPath` (a fresh file unless given). A start that Wine itself
+// failed is tried again, twice at most, and reported on the test's output; any
+// run that reached the program counts as it is.
 ProgramRun runProgram(const std::string& input, std::string outputPath = "")
 {
     const auto inputPath = scratchPath(".in");
+    const auto errorPath = scratchPath(".err");
     std::ofstream(inputPath, std::ios::binary) << input;
     const bool ownOutput = outputPath.empty();
     if (ownOutput)
         outputPath = scratchPath(".out").string();
-    const std::string command =
-        programCommand() + " < '" + inputPath.string() + "' > '" + outputPath + "'";
-    const int status = std::system(command.c_str());
-    ProgramRun run{ownOutput ? readFile(outputPath) : "",
-                   WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    std::filesystem::remove(inputPath);
+    const std::string command = programCommand() + " < '" + inputPath.string() + "' > '" +
+                                outputPath + "' 2> '" + errorPath.string() + "'";
+    ProgramRun run;
+    for (int attempt = 1;; ++attempt) {
+        const int status = std::system(command.c_str());
+        run = {ownOutput ? readFile(outputPath) : "", WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+               readFile(errorPath), true};
+        run.started = !underWine() || wineLoadedTheProgram(run.errors);
+        if (run.started || attempt == 3)
+            break;
+        std::cerr << "attempt " << attempt << ": " << diagnosis(run) << "trying again\n";
+    }
+    for (const auto& path : {inputPath, errorPath})
+        std::filesystem::remove(path);
     if (ownOutput)
         std::filesystem::remove(outputPath);
     return run;
@@ -185,9 +226,9 @@ TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
         for (const bool crlfInput : {false, true}) {
             SCOPED_TRACE(testing::Message() << t.name << (crlfInput ? " (CR LF input)" : ""));
             const ProgramRun run = runProgram(crlfInput ? withCrlf(t.input) : t.input);
-            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.status, 0) << diagnosis(run);
             // Compare as a whole so that a failure shows where the bytes part.
-            EXPECT_EQ(run.output, expected);
+            EXPECT_EQ(run.output, expected) << diagnosis(run);
         }
     }
 }
@@ -196,8 +237,10 @@ TEST(Transcript, AFailedWriteIsNotSuccess)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "needs /dev/full";
-    EXPECT_EQ(runProgram("3 2\n", "/dev/full").status, 1);
-    EXPECT_EQ(runProgram("", "/dev/full").status, 1);
+    for (const char* input : {"3 2\n", ""}) {
+        const ProgramRun run = runProgram(input, "/dev/full");
+        EXPECT_TRUE(run.started && run.status == 1) << diagnosis(run);
+    }
 }
 
 TEST(Transcript, AFailedReadIsNotSuccess)
@@ -267,6 +310,71 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// On a terminal the texts follow the locale's character set: UTF-8 under a
+// UTF-8 locale, the Shift_JIS bytes under any other. Here standard output is a
+// pseudo-terminal in its usual settings, which write each line feed as CR LF.
+TEST(PseudoTerminal, TheBytesFollowTheLocale)
+{
+    const std::string input = "abc\n101\n3 2\n";
+    const std::string shiftJis =
+        withCrlf(kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kTooManyCards + kCardPrompt +
+                 kTrialPrompt + passBody(3, 2) + kEndAtCardPrompt);
+    const struct {
+        std::vector<std::string> environment;
+        bool utf8;
+    } cases[] = {
+        {{"LANG=C.UTF-8"}, true},
+        {{"LC_CTYPE=C.UTF-8", "LANG=C"}, true},
+        {{"LC_ALL=C", "LANG=C.UTF-8"}, false}, // as under luit
+        {{"LANG=C"}, false},
+        {{}, false},
+        {{"LANG=xx_XX.UTF-8"}, false}, // a locale that is not there is "C"
+    };
+    const auto inputPath = scratchPath(".in");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& variable : c.environment)
+            shown += variable + " ";
+        SCOPED_TRACE(shown.empty() ? "no locale variables" : shown);
+
+        int terminal = -1;
+        int programSide = -1;
+        ASSERT_EQ(openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int in = open(inputPath.c_str(), O_RDONLY);
+            dup2(in, 0);
+            dup2(programSide, 1);
+            for (int fd : {in, terminal, programSide})
+                close(fd);
+            std::vector<std::string> environment = c.environment;
+            environment.push_back("PATH=/usr/bin:/bin");
+            std::vector<char*> pointers;
+            for (std::string& variable : environment)
+                pointers.push_back(variable.data());
+            pointers.push_back(nullptr);
+            const std::string command = "exec " + programCommand();
+            execle("/bin/sh", "sh", "-c", command.c_str(), nullptr, pointers.data());
+            _exit(127);
+        }
+        close(programSide);
+        std::string got;
+        char bytes[4096];
+        ssize_t count;
+        while ((count = read(terminal, bytes, sizeof bytes)) > 0) // EIO once the program is gone
+            got.append(bytes, static_cast<std::size_t>(count));
+        close(terminal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(got, c.utf8 ? utf8Of(shiftJis) : shiftJis);
+    }
+    std::filesystem::remove(inputPath);
 }
 
 } // namespace
