@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/dialogue.h"
 #include "plain_pass.h"
@@ -36,7 +38,7 @@ void BM_DealTrial(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_DealTrial);
+BENCHMARK(BM_DealTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_PlainDealTrial(benchmark::State& state)
 {
@@ -51,7 +53,7 @@ void BM_PlainDealTrial(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainDealTrial);
+BENCHMARK(BM_PlainDealTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_FullPass(benchmark::State& state)
 {
@@ -66,7 +68,7 @@ void BM_FullPass(benchmark::State& state)
         runDialoguePass(*dialogue);
     }
 }
-BENCHMARK(BM_FullPass);
+BENCHMARK(BM_FullPass)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_PlainPass(benchmark::State& state)
 {
@@ -79,7 +81,7 @@ void BM_PlainPass(benchmark::State& state)
         plain::pass(*table, streams.in, streams.out);
     }
 }
-BENCHMARK(BM_PlainPass);
+BENCHMARK(BM_PlainPass)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The pass's output, captured once.
 std::string passOutput()
@@ -110,8 +112,36 @@ void BM_CopyOutputOnce(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * output.size()));
 }
-BENCHMARK(BM_CopyOutputOnce);
+BENCHMARK(BM_CopyOutputOnce)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Records the medians so the run can end with its ratios: every time above is
+// from this one run, so only their ratios mean anything.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& median = reporter.medians;
+    const auto ratio = [&](const char* name, const char* of, const char* to) {
+        if (median.count(of) && median.count(to))
+            std::printf("%-40s %8.3f\n", name, median.at(of) / median.at(to));
+    };
+    ratio("the deal, to the plain close-up deal", "BM_DealTrial", "BM_PlainDealTrial");
+    ratio("a full pass, to the floor", "BM_FullPass", "BM_CopyOutputOnce");
+    ratio("a full pass, to the plain pass", "BM_FullPass", "BM_PlainPass");
+    benchmark::Shutdown();
+}

@@ -21,27 +21,35 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-run_suite() { # build folder, then configure options
-    local dir=$1
+run_suite() { # preset, then more test options; warnings are errors here
+    local preset=$1
     shift
-    cmake -S . -B "$dir" "$@"
-    cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+    cmake --preset "$preset" -DDEAL_WARNINGS_AS_ERRORS=ON
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" "$@"
 }
 
-echo "=== the plain build"
-run_suite build
+echo "=== the Release build, as users run it"
+run_suite release
 
-echo "=== everything again under AddressSanitizer and UBSan (clang), with the fuzz target"
-CXX=clang++ run_suite build-sanitize -DDEAL_SANITIZE=ON -DDEAL_FUZZ=ON
+echo "=== everything again under AddressSanitizer and UBSan (clang)"
+run_suite sanitize
 
-echo "=== fuzzing the dialogue for a minute"
-mkdir -p build-sanitize/fuzz-corpus
-log=build-sanitize/fuzz.log
-if ! build-sanitize/tests/fuzz/deal_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
-    -artifact_prefix=build-sanitize/ build-sanitize/fuzz-corpus tests/fuzz/corpus >"$log" 2>&1; then
+echo "=== Release with the hardening flags that distributions add"
+# The Windows build does not take these flags; it has run once above.
+run_suite hardened -E windows_console
+
+echo "=== every build type, with g++ and with clang++"
+bash tests/build_types.sh
+
+echo "=== the fuzz target: its seed corpus, then a minute of fuzzing"
+run_suite fuzz
+mkdir -p build/fuzz/corpus
+log=build/fuzz/fuzz.log
+if ! build/fuzz/tests/fuzz/deal_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
+    -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus >"$log" 2>&1; then
     tail -n 40 "$log"
-    echo "FAIL: the fuzzer found an input that breaks the dialogue (build-sanitize/crash-* or timeout-*)"
+    echo "FAIL: the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)"
     exit 1
 fi
 grep '^Done' "$log"
