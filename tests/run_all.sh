@@ -9,6 +9,7 @@ packages=(
     tmux luit xfonts-encodings                   # the real-terminal test
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
     clang libclang-rt-14-dev                     # sanitizers and libFuzzer
+    valgrind                                     # the cost check (callgrind)
 )
 missing=()
 for p in "${packages[@]}"; do
