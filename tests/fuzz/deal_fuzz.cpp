@@ -3,9 +3,10 @@
 // Whatever the bytes, the dialogue must end when they end, write nothing but
 // whole passes made of its own texts, print only rows that hold 1..m with 1
 // first (m within 0..100), each the deal of the row before, and trip no
-// sanitizer. A huge n would run for hours, so the dialogue sees every run of
-// digits cut to three; the number reader gets the raw bytes, long numbers and
-// all, and is checked against std::from_chars.
+// sanitizer; and the UTF-8 form must be that output with its texts converted.
+// A huge n would run for hours, so the dialogue sees every run of digits cut
+// to three; the number reader gets the raw bytes, long numbers and all, and is
+// checked against std::from_chars.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -178,13 +179,9 @@ void checkTranscript(std::string_view output)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The whole output of the dialogue on `input`, written in the given form.
+std::string runDialogue(std::string input, OutputForm form)
 {
-    fuzzReader(std::string(reinterpret_cast<const char*>(data), size));
-
-    std::string input = shortenDigitRuns(data, size);
     std::FILE* in = fmemopen(input.data(), input.size(), "r");
     char* output = nullptr;
     std::size_t outputSize = 0;
@@ -196,7 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.n = 0;
     state.in = in;
     state.out = out;
+    state.outputForm = form;
     state.inputEnded = false;
+    state.outputFailed = false;
     // Every pass reads at least one byte, so the passes are bounded by the input.
     for (std::size_t passes = 0; !state.inputEnded; ++passes) {
         check(passes <= input.size(), "more passes than input bytes");
@@ -205,7 +204,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(finishDialogue(state) == 0, "a failure writing to memory");
     std::fclose(in);
     std::fclose(out);
-    checkTranscript({output, outputSize});
+    std::string bytes(output, outputSize);
     std::free(output);
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzReader(std::string(reinterpret_cast<const char*>(data), size));
+
+    const std::string input = shortenDigitRuns(data, size);
+    const std::string shiftJis = runDialogue(input, OutputForm::ShiftJis);
+    checkTranscript(shiftJis);
+    // What a UTF-8 screen gets is the same dialogue, only its texts converted.
+    check(runDialogue(input, OutputForm::Utf8) == utf8Of(shiftJis),
+          "the UTF-8 form is not the Shift_JIS output converted");
     return 0;
 }
