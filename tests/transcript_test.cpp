@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -116,9 +118,10 @@ ProgramRun runProgram(const std::string& input, std::string outputPath = "")
     ProgramRun run;
     for (int attempt = 1;; ++attempt) {
         const int status = std::system(command.c_str());
+        std::string errors = readFile(errorPath);
+        const bool started = !underWine() || wineLoadedTheProgram(errors);
         run = {ownOutput ? readFile(outputPath) : "", WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-               readFile(errorPath), true};
-        run.started = !underWine() || wineLoadedTheProgram(run.errors);
+               std::move(errors), started};
         if (run.started || attempt == 3)
             break;
         std::cerr << "attempt " << attempt << ": " << diagnosis(run) << "trying again\n";
@@ -251,6 +254,25 @@ TEST(Transcript, AFailedReadIsNotSuccess)
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// Starts the program with `in` and `out` as its standard input and output, in
+// `environment` (this process's own unless given). The child closes every
+// descriptor in `closeInChild` so that the ends it must not hold are gone.
+pid_t startProgram(int in, int out, std::initializer_list<int> closeInChild,
+                   char* const* environment = environ)
+{
+    const std::string command = "exec " + programCommand();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        for (int fd : closeInChild)
+            close(fd);
+        execle("/bin/sh", "sh", "-c", command.c_str(), nullptr, environment);
+        _exit(127);
+    }
+    return child;
+}
+
 // Reads from the program until `expected` has arrived in full, or fails after
 // a deadline: a prompt left in a buffer never arrives.
 void expectArrives(int fd, const std::string& expected)
@@ -276,16 +298,9 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     int fromProgram[2];
     ASSERT_EQ(pipe(toProgram), 0);
     ASSERT_EQ(pipe(fromProgram), 0);
-    const pid_t child = fork();
+    const pid_t child = startProgram(toProgram[0], fromProgram[1],
+                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(toProgram[0], 0);
-        dup2(fromProgram[1], 1);
-        for (int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]})
-            close(fd);
-        execl("/bin/sh", "sh", "-c", ("exec " + programCommand()).c_str(), nullptr);
-        _exit(127);
-    }
     close(toProgram[0]);
     close(fromProgram[1]);
     const auto lineEnds = [](const std::string& text) {
@@ -340,27 +355,22 @@ TEST(PseudoTerminal, TheBytesFollowTheLocale)
             shown += variable + " ";
         SCOPED_TRACE(shown.empty() ? "no locale variables" : shown);
 
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("PATH=/usr/bin:/bin");
+        std::vector<char*> pointers;
+        for (std::string& variable : environment)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+
         int terminal = -1;
         int programSide = -1;
         ASSERT_EQ(openpty(&terminal, &programSide, nullptr, nullptr, nullptr), 0);
-        const pid_t child = fork();
+        const int in = open(inputPath.c_str(), O_RDONLY);
+        ASSERT_GE(in, 0);
+        const pid_t child =
+            startProgram(in, programSide, {in, terminal, programSide}, pointers.data());
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int in = open(inputPath.c_str(), O_RDONLY);
-            dup2(in, 0);
-            dup2(programSide, 1);
-            for (int fd : {in, terminal, programSide})
-                close(fd);
-            std::vector<std::string> environment = c.environment;
-            environment.push_back("PATH=/usr/bin:/bin");
-            std::vector<char*> pointers;
-            for (std::string& variable : environment)
-                pointers.push_back(variable.data());
-            pointers.push_back(nullptr);
-            const std::string command = "exec " + programCommand();
-            execle("/bin/sh", "sh", "-c", command.c_str(), nullptr, pointers.data());
-            _exit(127);
-        }
+        close(in);
         close(programSide);
         std::string got;
         char bytes[4096];
