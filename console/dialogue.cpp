@@ -15,13 +15,17 @@
 namespace {
 
 constexpr std::size_t kCardWidth = 5;
+// Each card is copied as a fixed eight bytes, which the compiler turns into one
+// move; the three after the card are overwritten by the next one, or left as
+// spare room at the end of the line.
+constexpr std::size_t kCardCopy = 8;
 constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::uint64_t>::digits10 + 1;
 // A trial heading with the longest trial number, then a full row of cards,
 // five places each.
 constexpr std::size_t kLineCapacity =
     1 + kMaxNumberLength +
     std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size()) +
-    kCardWidth * kMaxCards;
+    kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
 
 // One heading and one row go out in a single write, so a terminal gets one
 // system call per trial instead of one per card.
@@ -52,10 +56,10 @@ void appendNumber(Line& line, std::uint64_t value)
     } while (value != 0);
 }
 
-using CardText = std::array<char, kCardWidth>;
+using CardText = std::array<char, kCardCopy>;
 
 // "%5d" of every card there can be, worked out once by the compiler, so a row
-// is formatted by copying five bytes a card.
+// is formatted by one fixed-size copy a card.
 constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
     std::array<CardText, kMaxCards + 1> texts{};
     for (int card = 0; card <= kMaxCards; ++card) {
@@ -72,12 +76,15 @@ constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
 
 void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
 {
-    assert(line.size + kCardWidth * static_cast<std::size_t>(std::max(m, 0)) <= line.bytes.size());
+    const std::size_t cards = static_cast<std::size_t>(std::max(m, 0));
+    assert(line.size + kCardWidth * cards + (kCardCopy - kCardWidth) <= line.bytes.size());
     char* next = line.bytes.data() + line.size;
-    for (int column = 0; column < m; ++column) {
-        const std::int32_t card = cardAt(table, row, column);
+    for (std::size_t column = 0; column < cards; ++column) {
+        const std::int32_t card = cardAt(table, row, static_cast<int>(column));
         assert(card >= 1 && card <= kMaxCards);
-        next = std::copy_n(kCardTexts[static_cast<std::size_t>(card)].data(), kCardWidth, next);
+        // std::copy_n stays inline where _FORTIFY_SOURCE would make memcpy a call.
+        std::copy_n(kCardTexts.data()[card].data(), kCardCopy, next);
+        next += kCardWidth;
     }
     line.size = static_cast<std::size_t>(next - line.bytes.data());
 }

@@ -13,20 +13,39 @@ void fillInitialRow(DealTable& table, std::int32_t m)
 void dealTrial(DealTable& table, int source, std::int32_t m)
 {
     assert(source >= 0 && source < kTableRows - 1 && m <= kMaxCards);
-    auto& pile = table.rows[source];
-    auto& dealt = table.rows[source + 1];
+    if (m <= 0)
+        return;
     // Read the pile as one line: the row's m cards, then the cards tucked under
     // them in the order tucked. Step j deals place 2j and tucks place 2j+1. The
-    // j-th tucked card (place m+j) is stored in cell j, which holds a card
-    // already taken by then, so the row holds the whole line and a trial takes m
-    // steps.
-    const auto place = [&pile, m](std::int32_t i) { return pile[i < m ? i : i - m]; };
-    for (std::int32_t j = 0; j + 1 < m; ++j) {
-        dealt[j] = place(2 * j);
-        pile[j] = place(2 * j + 1);
+    // i-th tucked card (place m+i) is kept in cell i, which step j = i fills
+    // after the card there has been taken, so the row holds the whole line and
+    // a trial takes m steps. Every cell reached lies within the two rows,
+    // so plain pointers do, without a bounds check per card.
+    std::int32_t* const pile = table.rows[static_cast<std::size_t>(source)].data();
+    std::int32_t* const dealt = table.rows[static_cast<std::size_t>(source) + 1].data();
+    const auto count = static_cast<unsigned>(m);
+    const unsigned last = count - 1;
+    unsigned j = 0;
+    // Both places in the row.
+    for (; j < count / 2; ++j) {
+        dealt[j] = pile[2 * j];
+        pile[j] = pile[2 * j + 1];
     }
-    if (m > 0)
-        dealt[m - 1] = place(2 * m - 2);
+    // Odd m: the row's last card is dealt and the first tucked card (place m,
+    // cell 0) is tucked again.
+    const std::int32_t* tucked = pile; // place m+i is cell i
+    if (count % 2 == 1 && j < last) {
+        dealt[j] = pile[last];
+        pile[j] = *tucked++;
+        ++j;
+    }
+    // Both places among the tucked cards.
+    for (; j < last; ++j, tucked += 2) {
+        dealt[j] = tucked[0];
+        pile[j] = tucked[1];
+    }
+    // The last tucked card; with one card, that card.
+    dealt[last] = *tucked;
 }
 
 int dealNextTrial(DealTable& table, std::int64_t trial, std::int32_t m)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 constexpr int kTableRows = 256;
@@ -22,10 +23,13 @@ void fillInitialRow(DealTable& table, std::int32_t m);
 // Needs m <= kMaxCards; with m <= 0 touches no row.
 void dealTrial(DealTable& table, int source, std::int32_t m);
 
-// Inline: the dialogue reads every card of every row through it.
+// Inline and unchecked in optimized builds: the dialogue reads every card of
+// every row through it, always within the m <= kMaxCards columns of a row it
+// has just written.
 inline std::int32_t cardAt(const DealTable& table, int row, int column)
 {
-    return table.rows[row][column];
+    assert(row >= 0 && row < kTableRows && column >= 0 && column < kMaxCards);
+    return table.rows[static_cast<std::size_t>(row)].data()[column];
 }
 
 // Deals trial number `trial` (1, 2, ... without limit) and returns the row that

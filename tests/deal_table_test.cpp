@@ -76,6 +76,24 @@ TEST_F(DealTableTest, ManyMoreTrialsThanRowsMatchTheRule)
     }
 }
 
+// The deal splits where the pile wraps round the row, which depends on m's
+// parity, so every m there can be is dealt a few times against the rule.
+TEST_F(DealTableTest, EveryCardCountMatchesTheRule)
+{
+    for (int m = 0; m <= kMaxCards; ++m) {
+        fillWith(-7);
+        fillInitialRow(table, m);
+        Row expected = startingDeck(m);
+        for (int source = 0; source < 4; ++source) {
+            expected = deal(expected);
+            dealTrial(table, source, m);
+            ASSERT_EQ(rowOf(table, source + 1, m), expected) << "m = " << m << ", trial " << source + 1;
+            for (int column = m; column < kMaxCards; ++column)
+                ASSERT_EQ(cardAt(table, source + 1, column), -7) << "m = " << m;
+        }
+    }
+}
+
 TEST_F(DealTableTest, StartingOrderReturnsAfterItsPeriod)
 {
     const struct {
