@@ -87,7 +87,8 @@ TEST_F(DealTableTest, EveryCardCountMatchesTheRule)
         for (int source = 0; source < 4; ++source) {
             expected = deal(expected);
             dealTrial(table, source, m);
-            ASSERT_EQ(rowOf(table, source + 1, m), expected) << "m = " << m << ", trial " << source + 1;
+            ASSERT_EQ(rowOf(table, source + 1, m), expected)
+                << "m = " << m << ", trial " << source + 1;
             for (int column = m; column < kMaxCards; ++column)
                 ASSERT_EQ(cardAt(table, source + 1, column), -7) << "m = " << m;
         }
