@@ -8,18 +8,25 @@ packages=(
     cmake make g++ libgtest-dev libbenchmark-dev # build, unit tests, benchmark
     tmux luit xfonts-encodings                   # the real-terminal test
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
-    clang libclang-rt-14-dev                     # sanitizers and libFuzzer
+    clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        installed "$p" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "installing: ${missing[*]}"
+        [[ -n ${updated:-} ]] || apt-get update -qq
+        updated=1
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+}
+install_missing "${packages[@]}"
+# The sanitizer and fuzzer runtimes of whichever clang that is.
+install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() { # preset, then more test options; warnings are errors here
