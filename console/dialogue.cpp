@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -94,30 +96,46 @@ const Texts& textsOf(const DialogueState& state)
     return state.outputForm == OutputForm::ShiftJis ? kShiftJisTexts : kUtf8Texts;
 }
 
+void noteWriteError(DialogueState& state)
+{
+    state.writeError = errno != 0 ? errno : EIO;
+    state.finished = true;
+}
+
+// After the first write that fails nothing more is written or read: on a
+// full disk or a closed pipe (SIGPIPE ignored) the run could only fail on.
 void write(DialogueState& state, std::string_view text)
 {
-    if (!writeOutput(state.out, state.outputForm, text))
-        state.outputFailed = true;
+    if (state.writeError == 0 && !writeOutput(state.out, state.outputForm, text))
+        noteWriteError(state);
+}
+
+void flush(DialogueState& state)
+{
+    if (state.writeError == 0 && std::fflush(state.out) != 0)
+        noteWriteError(state);
 }
 
 // Writes the prompt and reads a number, asking again after anything that is
-// not one. Gives nothing once the input has ended.
+// not one. Gives nothing once the input has ended or a write has failed.
 std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view prompt)
 {
     for (;;) {
         write(state, prompt);
-        std::fflush(state.out); // the prompt must be seen before we wait
-        const NumberRead read = readNumber(state.in);
+        flush(state); // the prompt must be seen before we wait
+        if (state.finished)
+            return std::nullopt;
+        const NumberRead read = readNumber(state.input);
         switch (read.status) {
         case ReadStatus::Number:
             return read.value;
         case ReadStatus::NotANumber:
-            discardLine(state.in);
+            discardLine(state.input);
             write(state, textsOf(state).notANumber);
             break;
         case ReadStatus::Ended:
             write(state, "\n"); // leave the shell's prompt on a line of its own
-            state.inputEnded = true;
+            state.finished = true;
             return std::nullopt;
         }
     }
@@ -129,7 +147,7 @@ std::optional<std::int32_t> askCardCount(DialogueState& state)
         const std::optional<std::int32_t> m = askNumber(state, textsOf(state).cardPrompt);
         if (!m || *m <= kMaxCards)
             return m;
-        discardLine(state.in);
+        discardLine(state.input);
         write(state, textsOf(state).tooManyCards);
     }
 }
@@ -156,7 +174,7 @@ void runDialoguePass(DialogueState& state)
     write(state, {line.bytes.data(), line.size});
 
     // 64 bits, so that counting up to the largest n cannot overflow.
-    for (std::int64_t trial = 1; trial <= state.n; ++trial) {
+    for (std::int64_t trial = 1; trial <= state.n && !state.finished; ++trial) {
         line.size = 0;
         append(line, "\n");
         appendNumber(line, static_cast<std::uint64_t>(trial));
@@ -179,7 +197,11 @@ void setOutputBuffering(std::FILE* out)
 
 int finishDialogue(DialogueState& state)
 {
-    const bool flushed = std::fflush(state.out) == 0;
-    const bool failed = state.outputFailed || std::ferror(state.out) || std::ferror(state.in);
-    return flushed && !failed ? 0 : 1;
+    flush(state);
+    // One line for the first failure, in the words coreutils use.
+    if (state.input.error != 0)
+        std::fprintf(stderr, "deal: standard input: %s\n", std::strerror(state.input.error));
+    else if (state.writeError != 0)
+        std::fprintf(stderr, "deal: write error: %s\n", std::strerror(state.writeError));
+    return state.input.error != 0 || state.writeError != 0 ? 1 : 0;
 }

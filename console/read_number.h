@@ -1,9 +1,11 @@
 // Reading a whole number the way "%d" does, without its undefined behaviour on
-// numbers that do not fit.
+// numbers that do not fit, and with the full-width forms that a Japanese input
+// method types read as their ASCII twins.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "console/input.h"
 
 enum class ReadStatus {
     Number,     // value holds the number, saturated to the 32-bit range
@@ -17,8 +19,13 @@ struct NumberRead {
 };
 
 // Skips white space, takes an optional sign and decimal digits, and leaves the
-// first other character in the input.
-NumberRead readNumber(std::FILE* in);
+// first other character, whole, in the input. Digits, signs and white space
+// may each be ASCII or full-width, in Shift_JIS or in UTF-8:
+//   ０-９ (U+FF10-FF19)       82 4F-82 58   EF BC 90-EF BC 99
+//   ＋ (U+FF0B)               81 7B         EF BC 8B
+//   － (U+FF0D), − (U+2212)   81 7C         EF BC 8D, E2 88 92
+//   the ideographic space     81 40         E3 80 80
+NumberRead readNumber(InputSource& in);
 
 // Drops the input up to and including the next line feed.
-void discardLine(std::FILE* in);
+void discardLine(InputSource& in);

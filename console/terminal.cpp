@@ -1,5 +1,23 @@
 #include "console/terminal.h"
 
+#include <cerrno>
+
+#include "console/input.h"
+
+// A byte through stdio, the same on every platform.
+static void readByte(InputSource& in)
+{
+    errno = 0;
+    const int c = std::getc(in.file);
+    if (c != EOF) {
+        in.bytes[in.end++] = static_cast<char>(c);
+        return;
+    }
+    in.ended = true;
+    if (std::ferror(in.file))
+        in.error = errno != 0 ? errno : EIO;
+}
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX // keep std::min from the windows.h macro
@@ -54,14 +72,46 @@ bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes)
         }
         DWORD written = 0;
         if (count == 0 || !WriteConsoleW(handleOf(out), lines.data(), static_cast<DWORD>(length),
-                                         &written, nullptr))
+                                         &written, nullptr)) {
+            errno = EIO;
             return false;
+        }
         bytes.remove_prefix(take);
     }
     return true;
 }
+
+bool isWideConsole(std::FILE* in)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handleOf(in), &mode) != 0;
+}
+
+// A console gives its input as UTF-16 whatever its code page (a byte read in
+// code page 65001 loses every character outside ASCII), a line at a time.
+void readInput(InputSource& in)
+{
+    if (!in.wideConsole) {
+        readByte(in);
+        return;
+    }
+    std::array<char16_t, 256> units;
+    const std::size_t room = (in.bytes.size() - in.end - 3) / 3;
+    DWORD count = 0;
+    if (!ReadConsoleW(handleOf(in.file), units.data(),
+                      static_cast<DWORD>(std::min(units.size(), room)), &count, nullptr)) {
+        in.ended = true;
+        in.error = EIO;
+        return;
+    }
+    in.end += convertConsoleInput(in.console, {units.data(), count}, in.bytes.data() + in.end);
+    if (count == 0 || in.console.ended)
+        in.ended = true;
+}
 #else
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include <langinfo.h>
@@ -72,14 +122,39 @@ bool isTerminal(std::FILE* stream)
     return isatty(fileno(stream)) != 0;
 }
 
+static bool containsIgnoringCase(std::string_view text, std::string_view lowerCaseWord)
+{
+    const auto same = [](char c, char lower) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+    };
+    return std::search(text.begin(), text.end(), lowerCaseWord.begin(), lowerCaseWord.end(),
+                       same) != text.end();
+}
+
+// A locale that names UTF-8 but is not installed here (as in most containers,
+// or LC_CTYPE=UTF-8 from a Mac over ssh) still says what the terminal shows;
+// tmux and less read the variables themselves in that case too.
+static bool localeNamesUtf8()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return containsIgnoringCase(value, "utf-8") || containsIgnoringCase(value, "utf8");
+    }
+    return false;
+}
+
 // As less and lv decide: the character set of the user's locale is what the
 // terminal shows. The program itself goes on in the "C" locale.
 OutputForm chooseOutputForm(std::FILE* out)
 {
     if (!isTerminal(out))
         return OutputForm::ShiftJis;
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr)
+        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    else
+        utf8 = localeNamesUtf8();
     std::setlocale(LC_CTYPE, "C");
     return utf8 ? OutputForm::Utf8 : OutputForm::ShiftJis;
 }
@@ -87,5 +162,15 @@ OutputForm chooseOutputForm(std::FILE* out)
 bool writeOutput(std::FILE* out, OutputForm, std::string_view bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+bool isWideConsole(std::FILE*)
+{
+    return false;
+}
+
+void readInput(InputSource& in)
+{
+    readByte(in);
 }
 #endif

@@ -16,5 +16,17 @@ enum class OutputForm {
 
 OutputForm chooseOutputForm(std::FILE* out);
 
-// Writes the bytes as the form needs them; false if the write failed.
+// Writes the bytes as the form needs them; false, with errno saying why, if
+// the write failed.
 bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes);
+
+struct InputSource;
+
+// Whether standard input is a Windows console, read as UTF-16 so that every
+// code page reads alike. Never on POSIX.
+bool isWideConsole(std::FILE* in);
+
+// Adds at least one byte to the input's unread bytes, or marks it ended, with
+// the errno of a failed read kept. Files, pipes and POSIX terminals are read a
+// byte at a time through stdio, so nothing past the look-ahead is taken.
+void readInput(InputSource& in);

@@ -61,10 +61,11 @@ void BM_FullPass(benchmark::State& state)
     std::fputs(kPassInput, streams.in);
     std::setvbuf(streams.out, nullptr, _IOFBF, 1 << 16);
     auto dialogue = std::make_unique<DialogueState>();
-    dialogue->in = streams.in;
     dialogue->out = streams.out;
     for (auto _ : state) {
         std::rewind(streams.in);
+        dialogue->input = {};
+        dialogue->input.file = streams.in;
         runDialoguePass(*dialogue);
     }
 }
@@ -91,7 +92,7 @@ std::string passOutput()
     std::fputs(kPassInput, streams.in);
     std::rewind(streams.in);
     auto dialogue = std::make_unique<DialogueState>();
-    dialogue->in = streams.in;
+    dialogue->input.file = streams.in;
     dialogue->out = captured;
     runDialoguePass(*dialogue);
     std::string bytes(static_cast<std::size_t>(std::ftell(captured)), '\0');

@@ -2,39 +2,65 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "console/input.h"
 #include "console/read_number.h"
 
 namespace {
 
-std::FILE* streamOf(const std::string& bytes)
-{
-    std::FILE* stream = std::tmpfile();
-    if (stream) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stream);
-        std::rewind(stream);
+// An input source over the bytes, as the program reads standard input.
+struct Source {
+    explicit Source(const std::string& bytes) : file(std::tmpfile())
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+        in.file = file;
     }
-    return stream;
-}
+    ~Source()
+    {
+        std::fclose(file);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
 
-std::string rest(std::FILE* in)
-{
-    std::string left;
-    for (int c; (c = std::getc(in)) != EOF;)
-        left.push_back(static_cast<char>(c));
-    return left;
-}
+    // What the reads have left: the look-ahead not taken, then the rest.
+    std::string rest()
+    {
+        std::string left(in.bytes.data() + in.start, in.end - in.start);
+        for (int c; (c = std::getc(file)) != EOF;)
+            left.push_back(static_cast<char>(c));
+        return left;
+    }
+
+    std::FILE* file;
+    InputSource in;
+};
 
 struct ReadCase {
-    const char* input;
+    std::string input;
     ReadStatus status;
     std::int32_t value;
-    const char* rest; // what the read leaves in the input
+    std::string rest; // what the read leaves in the input
 };
+
+void expectReads(const std::vector<ReadCase>& cases)
+{
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");
+        Source source(c.input);
+        const NumberRead read = readNumber(source.in);
+        EXPECT_EQ(read.status, c.status);
+        if (c.status == ReadStatus::Number) {
+            EXPECT_EQ(read.value, c.value);
+        }
+        EXPECT_EQ(source.rest(), c.rest);
+    }
+}
 
 TEST(ReadNumber, ReadsLikePercentDWithoutOverflow)
 {
-    const ReadCase cases[] = {
+    expectReads({
         {"42", ReadStatus::Number, 42, ""},
         {" \t\n\v\f\r7x", ReadStatus::Number, 7, "x"},
         {"+15 3\n", ReadStatus::Number, 15, " 3\n"},
@@ -53,36 +79,173 @@ TEST(ReadNumber, ReadsLikePercentDWithoutOverflow)
         {"+x", ReadStatus::NotANumber, 0, "x"},
         {"-\n5", ReadStatus::NotANumber, 0, "\n5"},
         {"+-3", ReadStatus::NotANumber, 0, "-3"},
-        {"\x82\x52", ReadStatus::NotANumber, 0, "\x82\x52"}, // full-width 3
         {"", ReadStatus::Ended, 0, ""},
         {" \r\n\n", ReadStatus::Ended, 0, ""},
         {"-", ReadStatus::Ended, 0, ""},
-    };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");
-        std::FILE* in = streamOf(c.input);
-        ASSERT_NE(in, nullptr);
-        const NumberRead read = readNumber(in);
-        EXPECT_EQ(read.status, c.status);
-        if (c.status == ReadStatus::Number) {
-            EXPECT_EQ(read.value, c.value);
-        }
-        EXPECT_EQ(rest(in), c.rest);
-        std::fclose(in);
+    });
+}
+
+// Shift_JIS and UTF-8 forms of the full-width characters a Japanese input
+// method types.
+const std::string kSjisDigit[] = {"\x82\x4f", "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53",
+                                  "\x82\x54", "\x82\x55", "\x82\x56", "\x82\x57", "\x82\x58"};
+const std::string kUtf8Digit[] = {"\xef\xbc\x90", "\xef\xbc\x91", "\xef\xbc\x92", "\xef\xbc\x93",
+                                  "\xef\xbc\x94", "\xef\xbc\x95", "\xef\xbc\x96", "\xef\xbc\x97",
+                                  "\xef\xbc\x98", "\xef\xbc\x99"};
+const std::string kSjisPlus = "\x81\x7b";          // ＋
+const std::string kSjisMinus = "\x81\x7c";         // －
+const std::string kSjisSpace = "\x81\x40";         // the ideographic space
+const std::string kUtf8Plus = "\xef\xbc\x8b";      // ＋
+const std::string kUtf8Minus = "\xef\xbc\x8d";     // －
+const std::string kUtf8MinusSign = "\xe2\x88\x92"; // −
+const std::string kUtf8Space = "\xe3\x80\x80";     // the ideographic space
+
+TEST(ReadNumber, EveryFullWidthDigitIsItsAsciiTwin)
+{
+    for (int digit = 0; digit <= 9; ++digit) {
+        SCOPED_TRACE(testing::Message() << "digit " << digit);
+        expectReads({
+            {kSjisDigit[digit] + "\n", ReadStatus::Number, digit, "\n"},
+            {kUtf8Digit[digit] + "\n", ReadStatus::Number, digit, "\n"},
+        });
     }
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    while (times-- > 0)
+        all += text;
+    return all;
+}
+
+TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
+{
+    const std::string& sjis5 = kSjisDigit[5];
+    const std::string& utf5 = kUtf8Digit[5];
+    expectReads({
+        // mixed widths and encodings
+        {"1" + kSjisDigit[0], ReadStatus::Number, 10, ""},
+        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Number, 100, " 2"},
+        // signs
+        {kSjisPlus + sjis5, ReadStatus::Number, 5, ""},
+        {kSjisMinus + sjis5, ReadStatus::Number, -5, ""},
+        {kUtf8Plus + utf5, ReadStatus::Number, 5, ""},
+        {kUtf8Minus + utf5, ReadStatus::Number, -5, ""},
+        {kUtf8MinusSign + "5", ReadStatus::Number, -5, ""},
+        {"-" + utf5, ReadStatus::Number, -5, ""},
+        // the ideographic space is white space, among the ASCII kinds
+        {kSjisSpace + kUtf8Space + " \n" + kSjisSpace + "3" + kUtf8Space, ReadStatus::Number, 3,
+         kUtf8Space},
+        // a character that ends a number stays whole in the input
+        {"3" + kUtf8Plus + "1", ReadStatus::Number, 3, kUtf8Plus + "1"},
+        {sjis5 + "\x83\x4a", ReadStatus::Number, 5, "\x83\x4a"},        // カ
+        {utf5 + "\xef\xbc\xb8", ReadStatus::Number, 5, "\xef\xbc\xb8"}, // Ｘ
+        // saturation
+        {repeated(kSjisDigit[9], 11), ReadStatus::Number, 2147483647, ""},
+        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Number, 2147483647, ""},
+        {kUtf8Minus + "2147483649", ReadStatus::Number, -2147483647 - 1, ""},
+    });
+}
+
+TEST(ReadNumber, EverythingElseIsStillRefused)
+{
+    expectReads({
+        {"\x83\x4a\n", ReadStatus::NotANumber, 0, "\x83\x4a\n"},         // カ, Shift_JIS
+        {"\xe3\x82\xab\n", ReadStatus::NotANumber, 0, "\xe3\x82\xab\n"}, // カ, UTF-8
+        {"\x82\xa0", ReadStatus::NotANumber, 0, "\x82\xa0"},             // あ
+        {"\xe3\x83\xbc", ReadStatus::NotANumber, 0, "\xe3\x83\xbc"},     // ー U+30FC
+        {"\x82\x77", ReadStatus::NotANumber, 0, "\x82\x77"},             // Ｘ
+        {"\xef\xbc\xb8", ReadStatus::NotANumber, 0, "\xef\xbc\xb8"},     // Ｘ
+        {"\xe2\x88\x93"
+         "5",
+         ReadStatus::NotANumber, 0,
+         "\xe2\x88\x93"
+         "5"}, // ∓
+        {"\xe3\x80\x81"
+         "5",
+         ReadStatus::NotANumber, 0,
+         "\xe3\x80\x81"
+         "5"}, // 、
+        {kSjisPlus + "x", ReadStatus::NotANumber, 0, "x"},
+        {kUtf8Minus + kUtf8Space + "5", ReadStatus::NotANumber, 0, kUtf8Space + "5"},
+        {"+" + kSjisMinus + "3", ReadStatus::NotANumber, 0, kSjisMinus + "3"},
+        // a form cut short by the end of the input is an ordinary character
+        {"\x82", ReadStatus::NotANumber, 0, "\x82"},
+        {"\xef\xbc", ReadStatus::NotANumber, 0, "\xef\xbc"},
+        {"\xe3\x80", ReadStatus::NotANumber, 0, "\xe3\x80"},
+        {"7\xef\xbc", ReadStatus::Number, 7, "\xef\xbc"},
+        {"7\x82", ReadStatus::Number, 7, "\x82"},
+        {kUtf8Minus, ReadStatus::Ended, 0, ""},
+        {kSjisSpace + kUtf8Space, ReadStatus::Ended, 0, ""},
+    });
 }
 
 TEST(ReadNumber, DiscardLineStopsAfterTheLineFeedOrAtTheEnd)
 {
     const struct {
-        const char* input;
-        const char* rest;
-    } cases[] = {{"abc 5\r\n3\n", "3\n"}, {"\nx", "x"}, {"abc", ""}};
+        std::string input;
+        std::string rest;
+    } cases[] = {{"abc 5\r\n3\n", "3\n"}, {"\nx", "x"}, {"abc", ""}, {"\xe3\x82\xab\n5", "5"}};
     for (const auto& c : cases) {
-        std::FILE* in = streamOf(c.input);
-        discardLine(in);
-        EXPECT_EQ(rest(in), c.rest) << "input \"" << c.input << "\"";
-        std::fclose(in);
+        Source source(c.input);
+        discardLine(source.in);
+        EXPECT_EQ(source.rest(), c.rest) << "input \"" << c.input << "\"";
+    }
+}
+
+// What a Windows console's UTF-16 becomes, read by read.
+std::string converted(ConsoleInputState& state, const std::u16string& units)
+{
+    std::string bytes(consoleBytesFor(units.size()), '\0');
+    bytes.resize(convertConsoleInput(state, units, bytes.data()));
+    return bytes;
+}
+
+TEST(ConsoleInput, ReadsAsTheCRuntimesTextModeWould)
+{
+    const struct {
+        const char* name;
+        std::vector<std::u16string> reads;
+        std::string bytes;
+        bool ended;
+    } cases[] = {
+        {"CR LF becomes LF", {u"5 2\r\n"}, "5 2\n", false},
+        {"full-width text becomes UTF-8",
+         {u"\uff15\u3000\u2212\uff12\r\n"},
+         "\xef\xbc\x95\xe3\x80\x80\xe2\x88\x92\xef\xbc\x92\n",
+         false},
+        {"Ctrl+Z at the start of a line ends the input",
+         {u"3\r\n", u"\x1a\r\n", u"4\r\n"},
+         "3\n",
+         true},
+        {"Ctrl+Z later in a line is a character", {u"3\x1a\r\n"}, "3\x1a\n", false},
+        {"Ctrl+Z at the start of a read within a line is a character",
+         {u"12", u"\x1a\r\n"},
+         "12\x1a\n",
+         false},
+        {"a line longer than one read",
+         {u"1234", u"5678", u"9\r", u"\n", u"\x1a"},
+         "123456789\n",
+         true},
+        {"a surrogate pair cut between two reads",
+         {u"\xd83c", u"\xdccf\r\n"},
+         "\xf0\x9f\x83\x8f\n",
+         false},
+        {"half a surrogate pair",
+         {u"\xdc00"
+          u"1\xd800\r\n"},
+         "\xef\xbf\xbd"
+         "1\xef\xbf\xbd\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        ConsoleInputState state;
+        std::string bytes;
+        for (const std::u16string& read : c.reads)
+            bytes += converted(state, read);
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+        EXPECT_EQ(state.ended, c.ended) << c.name;
     }
 }
 

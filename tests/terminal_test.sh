@@ -7,7 +7,11 @@
 #                                     the UTF-8 screen, and through luit as a
 #                                     Shift_JIS terminal; Ctrl+C ends it
 #   terminal_test.sh windows DEAL.EXE the Windows build under Wine (WINEPREFIX
-#                                     set by the caller), in Wine's console
+#                                     set by the caller), in Wine's console in
+#                                     code pages 437, 932 and 65001
+#
+# Every dialogue is also typed as a Japanese input method types it: full-width
+# digits, signs and spaces.
 set -euo pipefail
 mode=$1 deal=$2
 
@@ -17,31 +21,37 @@ socket="deal-terminal-test-$$"
 t() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 't kill-server 2>/dev/null || true' EXIT
 
-# -N keeps the spaces that end a line. Wine's console does not draw them, so
-# for it they are dropped on both sides of the comparison.
+# Whether a line's trailing spaces come out of capture-pane differs between
+# tmux versions (and Wine's console does not draw them), so they are dropped on
+# both sides of the comparison; the cursor's place checks the prompt's space.
+screen() { t capture-pane -p -t "$1" | sed 's/ *$//'; }
+as_drawn() { sed 's/ *$//' <<<"$1"; }
 if [[ $mode == windows ]]; then
-    screen() { t capture-pane -p -t "$1"; }
-    as_drawn() { sed 's/ *$//' <<<"$1"; }
-    wait_seconds=60 # Wine starts its console first
+    wait_seconds=60       # Wine starts its console first
     export WINEDEBUG=-all # nothing of Wine's own on the screen
+    # Wine writes a complaint into the console when this is unset, as it is in
+    # containers and chroots.
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
 else
-    screen() { t capture-pane -N -p -t "$1"; }
-    as_drawn() { printf '%s' "$1"; }
     wait_seconds=20
 fi
 
 fail() {
-    printf 'FAIL: %s\n--- the screen of %s:\n' "$2" "$1"
+    printf 'FAIL: %s\n--- the screen of %s (cursor in column %s):\n' "$2" "$1" \
+        "$(t display -p -t "$1" '#{cursor_x}')"
     screen "$1" | cat -A
     exit 1
 }
 
-# Waits until the screen, less its empty lines at the end, is exactly $2.
+# Waits until the screen, less its empty lines at the end, is exactly $2, with
+# the cursor just after its last line (in cells: a Japanese character takes two).
 expect_screen() {
-    local deadline=$((SECONDS + wait_seconds)) expected
+    local deadline=$((SECONDS + wait_seconds)) expected column
     expected=$(as_drawn "$2")
-    until [[ "$(screen "$1")" == "$expected" ]]; do
-        ((SECONDS < deadline)) || fail "$1" "expected the screen:"$'\n'"$expected"
+    column=$(printf '%s' "${2##*$'\n'}" | wc -L)
+    until [[ "$(screen "$1")" == "$expected" && "$(t display -p -t "$1" '#{cursor_x}')" == "$column" ]]; do
+        ((SECONDS < deadline)) || fail "$1" "expected the screen:"$'\n'"$expected"$'\n'"with the cursor in column $column"
         sleep 0.05
     done
 }
@@ -51,18 +61,19 @@ start() { # name command
 }
 
 # A typed pass, with each prompt on the screen before the key that answers it,
-# then answers that are refused: the message, then the same prompt again. Each
+# then answers that are refused: the message, then the same prompt again; then
+# two passes typed in full width, the second with the minus sign given. Each
 # key waits for the answer to the one before, as a person would: keys typed
 # ahead are echoed at once, before the program has answered.
-dialogue() { # name command
-    local hint='Ctrl+Cで終了します' shown
+dialogue() { # name command minus-sign
+    local hint='Ctrl+Cで終了します' minus=$3 shown
     start "$1" "$2"
-    expect_screen "$1" "$hint"$'\n''カード枚数：m = '
+    shown="$hint"$'\n'
+    expect_screen "$1" "$shown"'カード枚数：m = '
     t send-keys -t "$1" 3 Enter
-    expect_screen "$1" "$hint"$'\n''カード枚数：m = 3'$'\n''試行回数：n = '
+    expect_screen "$1" "$shown"'カード枚数：m = 3'$'\n''試行回数：n = '
     t send-keys -t "$1" 2 Enter
-    shown="$hint
-カード枚数：m = 3
+    shown+="カード枚数：m = 3
 試行回数：n = 2
 試行前：
     1    2    3
@@ -79,21 +90,48 @@ $hint
     t send-keys -t "$1" 101 Enter
     shown+=$'カード枚数：m = 101\nカード枚数は100以下にしてください\n'
     expect_screen "$1" "$shown"'カード枚数：m = '
-    t send-keys -t "$1" 2 Enter
-    expect_screen "$1" "$shown"$'カード枚数：m = 2\n試行回数：n = '
+    t send-keys -t "$1" ５ Enter
+    expect_screen "$1" "$shown"$'カード枚数：m = ５\n試行回数：n = '
+    t send-keys -t "$1" ２ Enter
+    shown+="カード枚数：m = ５
+試行回数：n = ２
+試行前：
+    1    2    3    4    5
+1回目:
+    1    3    5    4    2
+2回目:
+    1    5    2    4    3
+$hint
+"
+    expect_screen "$1" "$shown"'カード枚数：m = '
+    t send-keys -t "$1" '　３' Enter
+    expect_screen "$1" "$shown"$'カード枚数：m = 　３\n試行回数：n = '
+    t send-keys -t "$1" "${minus}１" Enter
+    shown+="カード枚数：m = 　３
+試行回数：n = ${minus}１
+試行前：
+    1    2    3
+$hint
+"
+    expect_screen "$1" "$shown"'カード枚数：m = '
 }
 
 if [[ $mode == windows ]]; then
-    dialogue console "wine '$deal'"
-    echo "ok: Wine's console on a UTF-8 terminal shows the Japanese dialogue"
+    # The same keys give the same screen in every code page: the console is
+    # written and read as UTF-16.
+    for code_page in 437 932 65001; do
+        dialogue "cp$code_page" "cd '$(dirname "$deal")' && wine cmd /c 'chcp $code_page >nul & $(basename "$deal")'" －
+        echo "ok: Wine's console in code page $code_page shows and reads the Japanese dialogue"
+    done
     exit 0
 fi
 
-dialogue utf8 "'$deal'"
-echo "ok: a UTF-8 terminal shows the Japanese dialogue"
-# luit under the C locale: deal writes Shift_JIS, luit shows it as UTF-8.
-dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$deal'"
-echo "ok: a Shift_JIS terminal (luit) shows the same dialogue"
+dialogue utf8 "'$deal'" －
+echo "ok: a UTF-8 terminal shows and reads the Japanese dialogue"
+# luit under the C locale: deal writes Shift_JIS, luit shows it as UTF-8, and
+# turns what is typed into Shift_JIS; it gives − (U+2212) the bytes of －.
+dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$deal'" −
+echo "ok: a Shift_JIS terminal (luit) shows and reads the same dialogue"
 
 # Ctrl+C in the middle of a long pass ends the process at once, by SIGINT. A
 # small perl parent, deaf to Ctrl+C itself, reaps deal and writes down how it
@@ -108,7 +146,7 @@ start interrupt "perl -e '
     print \$f (\$? & 127 ? \"signal \" . (\$? & 127) : \"status \" . (\$? >> 8));
 ' '$deal'"
 deadline=$((SECONDS + 20))
-until [[ "$(screen interrupt)" == *"m = " ]]; do
+until [[ "$(screen interrupt)" == *"m =" ]]; do
     ((SECONDS < deadline)) || fail interrupt "no card prompt"
     sleep 0.05
 done

@@ -199,9 +199,14 @@ const std::vector<Transcript>& transcripts()
         {"a sign with no digit", "+\n-x\n3 2\n",
          kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kNotANumber + kCardPrompt +
              kTrialPrompt + passBody(3, 2) + kEndAtCardPrompt},
-        {"a full-width digit is not a number", "\x82\x52\n3 2\n",
+        {"a full-width letter is not a number", "\x82\x77\n3 2\n", // Ｘ
          kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
+        {"Japanese that is not a number, in Shift_JIS and in UTF-8",
+         "\x83\x4a\n\xe3\x83\xbc 5\n\x82\xa0\n3\n\xe3\x82\xab\n2\n", // カ, ー, あ; カ
+         kQuitHint + kCardPrompt + kNotANumber + kCardPrompt + kNotANumber + kCardPrompt +
+             kNotANumber + kCardPrompt + kTrialPrompt + kNotANumber + kTrialPrompt +
+             passBody(3, 2) + kEndAtCardPrompt},
         {"more than 100 cards", "101 5\n3 2\n",
          kQuitHint + kCardPrompt + kTooManyCards + kCardPrompt + kTrialPrompt + passBody(3, 2) +
              kEndAtCardPrompt},
@@ -236,6 +241,40 @@ TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
     }
 }
 
+// The input typed with a Japanese input method on: every ASCII digit, sign and
+// space in its full-width form, in one encoding.
+std::string fullWidth(const std::string& ascii, bool utf8)
+{
+    std::string wide;
+    for (char c : ascii) {
+        if (c >= '0' && c <= '9')
+            wide += utf8 ? std::string("\xef\xbc") + static_cast<char>('\x90' + (c - '0'))
+                         : std::string("\x82") + static_cast<char>('\x4f' + (c - '0'));
+        else if (c == '+')
+            wide += utf8 ? "\xef\xbc\x8b" : "\x81\x7b";
+        else if (c == '-')
+            wide += utf8 ? "\xe2\x88\x92" : "\x81\x7c";
+        else if (c == ' ')
+            wide += utf8 ? "\xe3\x80\x80" : "\x81\x40";
+        else
+            wide += c;
+    }
+    return wide;
+}
+
+TEST(Transcript, FullWidthInputAnswersAsItsAsciiTwin)
+{
+    for (const Transcript& t : transcripts()) {
+        const std::string expected = crlfPlatform() ? withCrlf(t.output) : t.output;
+        for (const bool utf8 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << t.name << (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
+            const ProgramRun run = runProgram(fullWidth(t.input, utf8));
+            EXPECT_EQ(run.status, 0) << diagnosis(run);
+            EXPECT_EQ(run.output, expected) << diagnosis(run);
+        }
+    }
+}
+
 TEST(Transcript, AFailedWriteIsNotSuccess)
 {
     if (!std::filesystem::exists("/dev/full"))
@@ -246,12 +285,93 @@ TEST(Transcript, AFailedWriteIsNotSuccess)
     }
 }
 
-TEST(Transcript, AFailedReadIsNotSuccess)
+struct ShellRun {
+    int status; // -1 if the program did not end by itself within the deadline
+    std::string errors;
+};
+
+// Runs a bash script in which $DEAL stands for the program, with its standard
+// error captured; it is ended after a deadline.
+ShellRun runShell(std::string script)
 {
-    const std::string command = programCommand() + " < / > /dev/null";
+    for (std::size_t at; (at = script.find("$DEAL")) != std::string::npos;)
+        script.replace(at, 5, programCommand());
+    const auto scriptPath = scratchPath(".sh");
+    const auto errorPath = scratchPath(".err");
+    std::ofstream(scriptPath) << script << "\n";
+    const std::string command =
+        "timeout 60 bash '" + scriptPath.string() + "' 2> '" + errorPath.string() + "'";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ShellRun run{WIFEXITED(status) && WEXITSTATUS(status) != 124 ? WEXITSTATUS(status) : -1,
+                 readFile(errorPath)};
+    for (const auto& path : {scriptPath, errorPath})
+        std::filesystem::remove(path);
+    return run;
+}
+
+// The program's own lines on standard error; under Wine, Wine adds its own.
+std::vector<std::string> ownLines(const std::string& errors)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(errors);
+    for (std::string line; std::getline(stream, line);)
+        if (!underWine() || line.rfind("deal: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// A read or write that fails ends the run with status 1 and one line saying
+// why; the reason is the system's own, so natively it is known exactly.
+TEST(Transcript, AFailureSaysWhyOnStandardError)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        const char* said; // natively
+    } cases[] = {
+        {"a directory as input", "exec $DEAL < / > /dev/null",
+         "deal: standard input: Is a directory"},
+        {"a closed standard input", "exec $DEAL <&- > /dev/null",
+         "deal: standard input: Bad file descriptor"},
+        {"a full disk", "echo 3 2 | $DEAL > /dev/full",
+         "deal: write error: No space left on device"},
+        {"a closed standard output", "echo 3 2 | $DEAL >&-",
+         "deal: write error: Bad file descriptor"},
+        // Cut off at once, not after 2^31 trials of failed writes.
+        {"a full disk under a pass that would not end", "echo 100 2147483647 | $DEAL > /dev/full",
+         "deal: write error: No space left on device"},
+        // A reader that has gone away, with SIGPIPE ignored as by a service:
+        // endless input must not keep the program writing into nothing.
+        {"a closed pipe, SIGPIPE ignored",
+         "yes 5 5 | (trap '' PIPE; exec $DEAL) | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}",
+         "deal: write error: Broken pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShellRun run = runShell(c.line);
+        EXPECT_EQ(run.status, 1) << "standard error: " << run.errors;
+        const std::vector<std::string> lines = ownLines(run.errors);
+        ASSERT_EQ(lines.size(), 1u) << "standard error: " << run.errors;
+        if (underWine())
+            EXPECT_EQ(lines[0].rfind("deal: ", 0), 0u);
+        else
+            EXPECT_EQ(lines[0], c.said);
+    }
+}
+
+TEST(Transcript, ACleanRunSaysNothingOnStandardError)
+{
+    const char* const scripts[] = {
+        "echo 3 2 | $DEAL > /dev/null",
+        "printf 'abc\\n101\\n' | $DEAL > /dev/null",
+        "exec $DEAL < /dev/null > /dev/null",
+    };
+    for (const char* line : scripts) {
+        SCOPED_TRACE(line);
+        const ShellRun run = runShell(line);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(ownLines(run.errors).empty()) << "standard error: " << run.errors;
+    }
 }
 
 // Starts the program with `in` and `out` as its standard input and output, in
@@ -345,7 +465,14 @@ TEST(PseudoTerminal, TheBytesFollowTheLocale)
         {{"LC_ALL=C", "LANG=C.UTF-8"}, false}, // as under luit
         {{"LANG=C"}, false},
         {{}, false},
-        {{"LANG=xx_XX.UTF-8"}, false}, // a locale that is not there is "C"
+        // Locales not installed here: their names still say what the terminal shows.
+        {{"LANG=xx_XX.UTF-8"}, true},
+        {{"LANG=en_US.UTF-8"}, true},
+        {{"LANG=ja_JP.utf8"}, true},
+        {{"LC_CTYPE=UTF-8"}, true}, // as macOS sends over ssh
+        {{"LC_ALL=C", "LANG=en_US.UTF-8"}, false},
+        {{"LC_ALL=xx_XX.SJIS", "LANG=C.UTF-8"}, false}, // the first one set decides
+        {{"LANG=xx_XX.ISO-8859-1"}, false},
     };
     const auto inputPath = scratchPath(".in");
     std::ofstream(inputPath, std::ios::binary) << input;

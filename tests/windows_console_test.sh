@@ -20,6 +20,9 @@ if grep -vxE 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-.*\.dll' <<<"$d
 fi
 
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all
+# Wine complains into the console when this is unset, as in containers.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
 # One server for the whole run: a server that quits between two quick starts of
 # wine can make one of them fail.
 mkdir -p "$WINEPREFIX"

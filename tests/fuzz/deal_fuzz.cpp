@@ -3,10 +3,11 @@
 // Whatever the bytes, the dialogue must end when they end, write nothing but
 // whole passes made of its own texts, print only rows that hold 1..m with 1
 // first (m within 0..100), each the deal of the row before, and trip no
-// sanitizer; and the UTF-8 form must be that output with its texts converted.
-// A huge n would run for hours, so the dialogue sees every run of digits cut
-// to three; the number reader gets the raw bytes, long numbers and all, and is
-// checked against std::from_chars.
+// sanitizer; the UTF-8 form must be that output with its texts converted; and
+// the same input with its full-width digits, signs and spaces folded to ASCII
+// must give the same dialogue. A huge n would run for hours, so the dialogue
+// sees every run of digits cut to three; the number reader gets the raw bytes,
+// long numbers and all, and is checked against std::from_chars.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "console/dialogue.h"
+#include "console/input.h"
 #include "console/read_number.h"
 #include "reference.h"
 
@@ -38,6 +40,50 @@ bool isDigit(char c)
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The full-width forms a Japanese input method types, in Shift_JIS and in
+// UTF-8, with their ASCII twins.
+struct Form {
+    std::string_view bytes;
+    char ascii;
+};
+constexpr Form kForms[] = {
+    {"\x82\x4f", '0'}, {"\x82\x50", '1'}, {"\x82\x51", '2'}, {"\x82\x52", '3'},
+    {"\x82\x53", '4'}, {"\x82\x54", '5'}, {"\x82\x55", '6'}, {"\x82\x56", '7'},
+    {"\x82\x57", '8'}, {"\x82\x58", '9'}, {"\x81\x7b", '+'}, {"\x81\x7c", '-'},
+    {"\x81\x40", ' '}, {"\xef\xbc\x90", '0'}, {"\xef\xbc\x91", '1'}, {"\xef\xbc\x92", '2'},
+    {"\xef\xbc\x93", '3'}, {"\xef\xbc\x94", '4'}, {"\xef\xbc\x95", '5'}, {"\xef\xbc\x96", '6'},
+    {"\xef\xbc\x97", '7'}, {"\xef\xbc\x98", '8'}, {"\xef\xbc\x99", '9'}, {"\xef\xbc\x8b", '+'},
+    {"\xef\xbc\x8d", '-'}, {"\xe2\x88\x92", '-'}, {"\xe3\x80\x80", ' '},
+};
+
+// One character of the input as the reader sees it: a full-width form, or a byte.
+struct Unit {
+    std::string_view bytes;
+    char ascii; // the form's twin, or the byte itself
+};
+
+std::vector<Unit> unitsOf(std::string_view text)
+{
+    std::vector<Unit> units;
+    while (!text.empty()) {
+        Unit unit{text.substr(0, 1), text.front()};
+        for (const Form& form : kForms)
+            if (text.substr(0, form.bytes.size()) == form.bytes)
+                unit = {form.bytes, form.ascii};
+        units.push_back(unit);
+        text.remove_prefix(unit.bytes.size());
+    }
+    return units;
+}
+
+std::string folded(std::string_view text)
+{
+    std::string ascii;
+    for (const Unit& unit : unitsOf(text))
+        ascii += unit.ascii;
+    return ascii;
 }
 
 // The number that `text` (white space, a sign, digits) stands for, saturated to 32 bits.
@@ -63,10 +109,16 @@ std::int32_t expectedNumber(std::string_view text)
 void fuzzReader(std::string bytes)
 {
     // Read-only: the stream leaves the bytes as they are for the checks below.
-    std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
-    check(in != nullptr, "fmemopen");
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+    check(file != nullptr, "fmemopen");
+    InputSource in;
+    in.file = file;
+    // How far the reads have taken the input: the stream's place less the look-ahead.
+    const auto taken = [&] {
+        return static_cast<std::size_t>(std::ftell(file)) - (in.end - in.start);
+    };
     for (;;) {
-        const long before = std::ftell(in);
+        const std::size_t before = taken();
         const NumberRead read = readNumber(in);
         if (read.status == ReadStatus::Ended)
             break;
@@ -74,26 +126,25 @@ void fuzzReader(std::string bytes)
             discardLine(in);
             continue;
         }
-        const long after = std::ftell(in);
+        const std::size_t after = taken();
         check(after > before, "a number read from nothing");
-        const std::string_view text(bytes.data() + before,
-                                    static_cast<std::size_t>(after - before));
-        check(read.value == expectedNumber(text), "the number read differs from the text");
-        check(static_cast<std::size_t>(after) == bytes.size() || !isDigit(bytes[after]),
-              "a number stopped before its last digit");
+        const std::string_view text(bytes.data() + before, after - before);
+        check(read.value == expectedNumber(folded(text)), "the number read differs from the text");
+        const std::string next = folded(std::string_view(bytes).substr(after));
+        check(next.empty() || !isDigit(next.front()), "a number stopped before its last digit");
     }
-    std::fclose(in);
+    std::fclose(file);
 }
 
+// The input with every run of digits, of either width, cut to three.
 std::string shortenDigitRuns(const std::uint8_t* data, std::size_t size)
 {
     std::string shortened;
     std::size_t run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        run = isDigit(c) ? run + 1 : 0;
+    for (const Unit& unit : unitsOf({reinterpret_cast<const char*>(data), size})) {
+        run = isDigit(unit.ascii) ? run + 1 : 0;
         if (run <= 3)
-            shortened += c;
+            shortened += unit.bytes;
     }
     return shortened;
 }
@@ -191,13 +242,14 @@ std::string runDialogue(std::string input, OutputForm form)
     static DialogueState state; // 100 KiB: not on the fuzzer's stack
     state.m = 0;
     state.n = 0;
-    state.in = in;
+    state.input = {};
+    state.input.file = in;
     state.out = out;
     state.outputForm = form;
-    state.inputEnded = false;
-    state.outputFailed = false;
+    state.finished = false;
+    state.writeError = 0;
     // Every pass reads at least one byte, so the passes are bounded by the input.
-    for (std::size_t passes = 0; !state.inputEnded; ++passes) {
+    for (std::size_t passes = 0; !state.finished; ++passes) {
         check(passes <= input.size(), "more passes than input bytes");
         runDialoguePass(state);
     }
@@ -218,6 +270,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = shortenDigitRuns(data, size);
     const std::string shiftJis = runDialogue(input, OutputForm::ShiftJis);
     checkTranscript(shiftJis);
+    check(runDialogue(folded(input), OutputForm::ShiftJis) == shiftJis,
+          "full-width input answered otherwise than its ASCII twin");
     // What a UTF-8 screen gets is the same dialogue, only its texts converted.
     check(runDialogue(input, OutputForm::Utf8) == utf8Of(shiftJis),
           "the UTF-8 form is not the Shift_JIS output converted");
