@@ -19,43 +19,40 @@ namespace {
 constexpr std::size_t kCardWidth = 5;
 // Each card is copied as a fixed eight bytes, which the compiler turns into one
 // move; the three after the card are overwritten by the next one, or left as
-// spare room at the end of the line.
+// spare room at the end of the pending output.
 constexpr std::size_t kCardCopy = 8;
 constexpr std::size_t kMaxNumberLength = std::numeric_limits<std::uint64_t>::digits10 + 1;
 // A trial heading with the longest trial number, then a full row of cards,
-// five places each.
-constexpr std::size_t kLineCapacity =
+// five places each, with the last card's copy running past its five.
+constexpr std::size_t kTrialCapacity =
     1 + kMaxNumberLength +
     std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size()) +
     kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
 
-// One heading and one row go out in a single write, so a terminal gets one
-// system call per trial instead of one per card.
-struct Line {
-    std::array<char, kLineCapacity> bytes;
-    std::size_t size = 0;
-};
-
-void append(Line& line, std::string_view text)
+void append(PendingOutput& pending, std::string_view text)
 {
-    assert(line.size + text.size() <= line.bytes.size());
-    text.copy(line.bytes.data() + line.size, text.size());
-    line.size += text.size();
+    assert(pending.size + text.size() <= pending.bytes.size());
+    text.copy(pending.bytes.data() + pending.size, text.size());
+    pending.size += text.size();
 }
 
-// "%d": trial numbers are never negative, and come once per row.
-void appendNumber(Line& line, std::uint64_t value)
+// The trial heading, "\n%d" then the heading's text: trial numbers are never
+// negative, and come once per row.
+void appendTrialHeading(PendingOutput& pending, std::uint64_t trial, std::string_view end)
 {
-    std::size_t length = 1;
-    for (std::uint64_t rest = value; rest >= 10; rest /= 10)
-        ++length;
-    assert(line.size + length <= line.bytes.size());
-    char* next = line.bytes.data() + line.size + length;
-    line.size += length;
+    std::size_t digits = 1;
+    for (std::uint64_t rest = trial; rest >= 10; rest /= 10)
+        ++digits;
+    assert(pending.size + 1 + digits + end.size() <= pending.bytes.size());
+    char* const start = pending.bytes.data() + pending.size;
+    start[0] = '\n';
+    char* next = start + 1 + digits;
     do {
-        *--next = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+        *--next = static_cast<char>('0' + trial % 10);
+        trial /= 10;
+    } while (trial != 0);
+    end.copy(start + 1 + digits, end.size());
+    pending.size += 1 + digits + end.size();
 }
 
 using CardText = std::array<char, kCardCopy>;
@@ -76,11 +73,11 @@ constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
     return texts;
 }();
 
-void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
+void appendRow(PendingOutput& pending, const DealTable& table, int row, std::int32_t m)
 {
     const std::size_t cards = static_cast<std::size_t>(std::max(m, 0));
-    assert(line.size + kCardWidth * cards + (kCardCopy - kCardWidth) <= line.bytes.size());
-    char* next = line.bytes.data() + line.size;
+    assert(pending.size + kCardWidth * cards + (kCardCopy - kCardWidth) <= pending.bytes.size());
+    char* next = pending.bytes.data() + pending.size;
     for (std::size_t column = 0; column < cards; ++column) {
         const std::int32_t card = cardAt(table, row, static_cast<int>(column));
         assert(card >= 1 && card <= kMaxCards);
@@ -88,7 +85,7 @@ void appendRow(Line& line, const DealTable& table, int row, std::int32_t m)
         std::copy_n(kCardTexts.data()[card].data(), kCardCopy, next);
         next += kCardWidth;
     }
-    line.size = static_cast<std::size_t>(next - line.bytes.data());
+    pending.size = static_cast<std::size_t>(next - pending.bytes.data());
 }
 
 const Texts& textsOf(const DialogueState& state)
@@ -102,18 +99,30 @@ void noteWriteError(DialogueState& state)
     state.finished = true;
 }
 
-// After the first write that fails nothing more is written or read: on a
-// full disk or a closed pipe (SIGPIPE ignored) the run could only fail on.
-void write(DialogueState& state, std::string_view text)
-{
-    if (state.writeError == 0 && !writeOutput(state.out, state.outputForm, text))
-        noteWriteError(state);
-}
-
+// Hands the pending output to standard output. After the first write that
+// fails nothing more is written or read: on a full disk or a closed pipe
+// (SIGPIPE ignored) the run could only fail on.
 void flush(DialogueState& state)
 {
-    if (state.writeError == 0 && std::fflush(state.out) != 0)
+    PendingOutput& pending = state.pending;
+    if (state.writeError == 0 &&
+        (!writeOutput(state.out, state.outputForm, {pending.bytes.data(), pending.size}) ||
+         std::fflush(state.out) != 0))
         noteWriteError(state);
+    pending.size = 0;
+}
+
+// Makes room for `bytes` more in the pending output.
+void makeRoom(DialogueState& state, std::size_t bytes)
+{
+    if (state.pending.bytes.size() - state.pending.size < bytes)
+        flush(state);
+}
+
+void write(DialogueState& state, std::string_view text)
+{
+    makeRoom(state, text.size());
+    append(state.pending, text);
 }
 
 // Writes the prompt and reads a number, asking again after anything that is
@@ -122,7 +131,7 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
 {
     for (;;) {
         write(state, prompt);
-        flush(state); // the prompt must be seen before we wait
+        flush(state); // everything, the prompt last, must be seen before we wait
         if (state.finished)
             return std::nullopt;
         const NumberRead read = readNumber(state.input);
@@ -167,34 +176,27 @@ void runDialoguePass(DialogueState& state)
         return;
     state.n = *n;
 
-    Line line;
-    append(line, texts.startHeading);
+    static_assert(kTrialCapacity <= PendingOutput::kCapacity);
+    PendingOutput& out = state.pending;
+    write(state, texts.startHeading);
     fillInitialRow(state.table, state.m);
-    appendRow(line, state.table, 0, state.m);
-    write(state, {line.bytes.data(), line.size});
+    makeRoom(state, kTrialCapacity);
+    appendRow(out, state.table, 0, state.m);
 
     // 64 bits, so that counting up to the largest n cannot overflow.
     for (std::int64_t trial = 1; trial <= state.n && !state.finished; ++trial) {
-        line.size = 0;
-        append(line, "\n");
-        appendNumber(line, static_cast<std::uint64_t>(trial));
-        append(line, texts.trialHeadingEnd);
+        makeRoom(state, kTrialCapacity);
+        appendTrialHeading(out, static_cast<std::uint64_t>(trial), texts.trialHeadingEnd);
         const int row = dealNextTrial(state.table, trial, state.m);
-        appendRow(line, state.table, row, state.m);
-        write(state, {line.bytes.data(), line.size});
+        appendRow(out, state.table, row, state.m);
     }
     write(state, texts.passEnd);
 }
 
 void setOutputBuffering(std::FILE* out)
 {
-    static char buffer[1 << 16];
-    if (isTerminal(out))
-        std::setvbuf(out, nullptr, _IONBF, 0);
-    else
-        std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(out, nullptr, _IONBF, 0);
 }
-
 int finishDialogue(DialogueState& state)
 {
     flush(state);

@@ -2,12 +2,23 @@
 // after each one, and start over.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "console/input.h"
 #include "console/terminal.h"
 #include "deal/deal_table.h"
+
+// What the dialogue has written and not yet handed to standard output. It is
+// the only buffer: it goes out whole before every read and whenever it is
+// full, so a file, a pipe or a terminal gets one write for dozens of rows.
+struct PendingOutput {
+    static constexpr std::size_t kCapacity = 16 * 1024;
+    std::array<char, kCapacity> bytes;
+    std::size_t size = 0;
+};
 
 struct DialogueState {
     DealTable table; // not cleared: each pass writes every cell it reads
@@ -16,16 +27,16 @@ struct DialogueState {
     InputSource input; // standard input and its look-ahead
     std::FILE* out = nullptr;
     OutputForm outputForm = OutputForm::ShiftJis; // see chooseOutputForm
-    bool finished = false;                        // the input ended, or a read or a write failed
-    int writeError = 0;                           // errno of the write that failed; 0 if none did
+    PendingOutput pending;
+    bool finished = false; // the input ended, or a read or a write failed
+    int writeError = 0;    // errno of the write that failed; 0 if none did
 };
 
 // One pass: quit hint, the two questions, the starting deck and n trials. Stops
 // early, with finished set, when the input ends at a question or a write fails.
 void runDialoguePass(DialogueState& state);
 
-// A terminal sees every text at once; a file or pipe gets it in large blocks,
-// flushed before every read.
+// Leaves the buffering to the dialogue's own pending output.
 void setOutputBuffering(std::FILE* out);
 
 // Flushes what is left and gives the exit status: 1, with one line on

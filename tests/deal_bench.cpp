@@ -95,6 +95,7 @@ std::string passOutput()
     dialogue->input.file = streams.in;
     dialogue->out = captured;
     runDialoguePass(*dialogue);
+    finishDialogue(*dialogue); // hands over what is still pending
     std::string bytes(static_cast<std::size_t>(std::ftell(captured)), '\0');
     std::rewind(captured);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), captured));

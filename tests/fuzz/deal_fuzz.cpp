@@ -246,6 +246,7 @@ std::string runDialogue(std::string input, OutputForm form)
     state.input.file = in;
     state.out = out;
     state.outputForm = form;
+    state.pending.size = 0;
     state.finished = false;
     state.writeError = 0;
     // Every pass reads at least one byte, so the passes are bounded by the input.
