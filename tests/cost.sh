@@ -5,6 +5,9 @@
 set -euo pipefail
 deal=$1 plain=$2 limit=$3
 
+source "$(dirname "$0")/require.sh"
+require valgrind valgrind
+
 input=$(mktemp)
 out=$(mktemp -d)
 trap 'rm -rf "$input" "$out"' EXIT

@@ -10,6 +10,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
     clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
+    dpkg-dev groff-base                          # the packages and the man page
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {
@@ -28,13 +29,18 @@ install_missing "${packages[@]}"
 # The sanitizer and fuzzer runtimes of whichever clang that is.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
+# Every tool is installed now: a test that finds one missing fails here
+# rather than reporting itself skipped.
+export DEAL_REQUIRE_ALL_TOOLS=1
+
 jobs=$(nproc 2>/dev/null || echo 2)
-run_suite() { # preset, then more test options; warnings are errors here
+run_suite() { # preset; warnings are errors here
     local preset=$1
-    shift
     cmake --preset "$preset" -DDEAL_WARNINGS_AS_ERRORS=ON
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs" "$@"
+    ctest --preset "$preset" -j "$jobs"
+    # The cost, if this build measures it.
+    grep -h '^deal: .* ratio ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
 echo "=== the Release build, as users run it"
@@ -44,8 +50,7 @@ echo "=== everything again under AddressSanitizer and UBSan (clang)"
 run_suite sanitize
 
 echo "=== Release with the hardening flags that distributions add"
-# The Windows build does not take these flags; it has run once above.
-run_suite hardened -E windows_console
+run_suite hardened
 
 echo "=== every build type, with g++ and with clang++"
 bash tests/build_types.sh
@@ -61,3 +66,5 @@ if ! build/fuzz/tests/fuzz/deal_fuzz -max_total_time=60 -max_len=256 -timeout=10
     exit 1
 fi
 grep '^Done' "$log"
+
+echo "=== disk: build/ $(du -sh build | cut -f1), of which the one Wine prefix $(du -sh build/release/tests/windows/wine-prefix | cut -f1)"

@@ -15,6 +15,14 @@
 set -euo pipefail
 mode=$1 deal=$2
 
+source "$(dirname "$0")/require.sh"
+require tmux tmux
+if [[ $mode == native ]]; then
+    require luit "luit xfonts-encodings"
+else
+    require wine "wine wine64"
+fi
+
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 export LANG=C.UTF-8
 socket="deal-terminal-test-$$"

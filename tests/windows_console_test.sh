@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Cross-builds deal.exe with MinGW-w64 and runs it under Wine: the transcript
-# tests (files and pipes get the same bytes as from the Linux build, with every
-# line feed written as CR LF), then the dialogue in Wine's console on a UTF-8
-# terminal.
+# Cross-builds deal.exe with MinGW-w64 and runs it under Wine, all in one Wine
+# prefix: the transcript tests (files and pipes get the same bytes as from the
+# Linux build, with every line feed written as CR LF), the dialogue in Wine's
+# console on a UTF-8 terminal, and the zip that users download.
+#
+#   windows_console_test.sh SOURCE_DIR BUILD_DIR TRANSCRIPT_TESTS VERSION DEAL [CONFIGURE OPTIONS]
 set -euo pipefail
-source_dir=$1 build_dir=$2 transcript_tests=$3
-shift 3 # the rest: options for the cross-build's configure step
+source_dir=$1 build_dir=$2 transcript_tests=$3 version=$4 deal=$5
+shift 5 # the rest: options for the cross-build's configure step
+
+source "$(dirname "$0")/require.sh"
+require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+require wine "wine wine64"
+require tmux tmux
 
 cmake -S "$source_dir" -B "$build_dir" -DDEAL_TESTS=OFF "$@" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >/dev/null
@@ -41,3 +48,29 @@ DEAL_COMMAND="wine '$exe'" DEAL_CRLF=1 DEAL_WINE=1 WINEDEBUG=-all,err+all,+loadd
     LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" --gtest_filter=-PseudoTerminal.*
 
 bash "$source_dir/tests/terminal_test.sh" windows "$exe"
+
+# The zip, unpacked, holds a deal.exe that answers as the Linux build does,
+# with CR LF.
+cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
+    cat "$build_dir/package.log"
+    echo "FAIL: the zip could not be made" >&2
+    exit 1
+}
+zip="$build_dir/deal-$version-win64.zip"
+listing=$(cmake -E tar tf "$zip" | sort)
+if [[ $listing != "deal-$version-win64/README.md"$'\n'"deal-$version-win64/deal.exe" ]]; then
+    echo "FAIL: $zip holds:"$'\n'"$listing" >&2
+    exit 1
+fi
+unpacked="$build_dir/unpacked"
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
+expected=$(printf '%s' "$input" | "$deal" | sed 's/$/\r/' | od -An -tx1)
+got=$(printf '%s' "$input" | wine "$unpacked/deal-$version-win64/deal.exe" | od -An -tx1)
+if [[ $got != "$expected" ]]; then
+    echo "FAIL: the deal.exe from the zip answers otherwise than the Linux build, with CR LF" >&2
+    exit 1
+fi
+echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe and the README; it answers the dialogue"
