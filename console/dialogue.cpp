@@ -105,6 +105,7 @@ void noteWriteError(DialogueState& state)
 void flush(DialogueState& state)
 {
     PendingOutput& pending = state.pending;
+    errno = 0;
     if (state.writeError == 0 &&
         (!writeOutput(state.out, state.outputForm, {pending.bytes.data(), pending.size}) ||
          std::fflush(state.out) != 0))
@@ -197,6 +198,7 @@ void setOutputBuffering(std::FILE* out)
 {
     std::setvbuf(out, nullptr, _IONBF, 0);
 }
+
 int finishDialogue(DialogueState& state)
 {
     flush(state);

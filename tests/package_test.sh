@@ -9,7 +9,8 @@ set -euo pipefail
 build_dir=$1 version=$2 deal=$3
 
 source "$(dirname "$0")/require.sh"
-require dpkg-shlibdeps dpkg-dev
+require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
+require file file
 require apt-get apt
 require groff groff-base
 

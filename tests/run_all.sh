@@ -10,7 +10,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
     clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
-    dpkg-dev groff-base                          # the packages and the man page
+    dpkg-dev file groff-base                     # the packages and the man page
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {
