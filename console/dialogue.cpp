@@ -105,11 +105,12 @@ void noteWriteError(DialogueState& state)
 void flush(DialogueState& state)
 {
     PendingOutput& pending = state.pending;
-    errno = 0;
-    if (state.writeError == 0 &&
-        (!writeOutput(state.out, state.outputForm, {pending.bytes.data(), pending.size}) ||
-         std::fflush(state.out) != 0))
-        noteWriteError(state);
+    if (state.writeError == 0) {
+        errno = 0;
+        if (!writeOutput(state.out, state.outputForm, {pending.bytes.data(), pending.size}) ||
+            std::fflush(state.out) != 0)
+            noteWriteError(state);
+    }
     pending.size = 0;
 }
 

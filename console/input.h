@@ -15,6 +15,9 @@ struct ConsoleInputState {
     char16_t highSurrogate{}; // the first half of a pair cut by the end of a read
 };
 
+// How many UTF-16 units one console read asks for.
+constexpr std::size_t kConsoleReadUnits = 256;
+
 // The most UTF-8 bytes that convertConsoleInput makes of `units` UTF-16 units.
 constexpr std::size_t consoleBytesFor(std::size_t units)
 {
@@ -31,7 +34,9 @@ struct InputSource {
     std::FILE* file = nullptr;
     bool wideConsole = false; // a Windows console: read as UTF-16 (see readInput)
     ConsoleInputState console;
-    std::array<char, consoleBytesFor(256) + 8> bytes{}; // read, not yet taken: [start, end)
+    // Read, not yet taken: [start, end). Room for one console read after the
+    // look-ahead left over from the last.
+    std::array<char, consoleBytesFor(kConsoleReadUnits) + 8> bytes{};
     std::size_t start = 0;
     std::size_t end = 0;
     bool ended = false; // the input has ended, or a read failed

@@ -29,22 +29,22 @@ static void readByte(InputSource& in)
 #include <algorithm>
 #include <array>
 
-bool isTerminal(std::FILE* stream)
-{
-    return _isatty(_fileno(stream)) != 0;
-}
-
 static HANDLE handleOf(std::FILE* stream)
 {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
+bool isWideConsole(std::FILE* stream)
+{
+    DWORD mode = 0; // GetConsoleMode fails on files and pipes
+    return GetConsoleMode(handleOf(stream), &mode) != 0;
+}
+
 // A console shows UTF-16 right in any code page, so every console takes that
-// path; files and pipes (where GetConsoleMode fails) keep the bytes.
+// path; files and pipes keep the bytes.
 OutputForm chooseOutputForm(std::FILE* out)
 {
-    DWORD mode = 0;
-    return GetConsoleMode(handleOf(out), &mode) ? OutputForm::WideConsole : OutputForm::ShiftJis;
+    return isWideConsole(out) ? OutputForm::WideConsole : OutputForm::ShiftJis;
 }
 
 bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes)
@@ -81,12 +81,6 @@ bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes)
     return true;
 }
 
-bool isWideConsole(std::FILE* in)
-{
-    DWORD mode = 0;
-    return GetConsoleMode(handleOf(in), &mode) != 0;
-}
-
 // A console gives its input as UTF-16 whatever its code page (a byte read in
 // code page 65001 loses every character outside ASCII), a line at a time.
 void readInput(InputSource& in)
@@ -95,7 +89,7 @@ void readInput(InputSource& in)
         readByte(in);
         return;
     }
-    std::array<char16_t, 256> units;
+    std::array<char16_t, kConsoleReadUnits> units;
     const std::size_t room = (in.bytes.size() - in.end - 3) / 3;
     DWORD count = 0;
     if (!ReadConsoleW(handleOf(in.file), units.data(),
@@ -117,7 +111,7 @@ void readInput(InputSource& in)
 #include <langinfo.h>
 #include <unistd.h>
 
-bool isTerminal(std::FILE* stream)
+static bool isTerminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) != 0;
 }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string_view>
 
-bool isTerminal(std::FILE* stream);
-
 // How the texts reach standard output, chosen once at start-up. Files and
 // pipes always get the Shift_JIS bytes; only a screen may get another form.
 enum class OutputForm {
@@ -22,9 +20,9 @@ bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes);
 
 struct InputSource;
 
-// Whether standard input is a Windows console, read as UTF-16 so that every
-// code page reads alike. Never on POSIX.
-bool isWideConsole(std::FILE* in);
+// Whether the stream is a Windows console, which is written and read as UTF-16
+// so that every code page shows and reads alike. Never on POSIX.
+bool isWideConsole(std::FILE* stream);
 
 // Adds at least one byte to the input's unread bytes, or marks it ended, with
 // the errno of a failed read kept. Files, pipes and POSIX terminals are read a
