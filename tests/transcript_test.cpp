@@ -227,16 +227,27 @@ const std::vector<Transcript>& transcripts()
     return all;
 }
 
+// The output as the platform writes it: on Windows every line feed is CR LF.
+std::string asWritten(const std::string& text)
+{
+    return crlfPlatform() ? withCrlf(text) : text;
+}
+
+// Runs the program on `input`, which must answer as the transcript says.
+void expectTranscript(const Transcript& t, const std::string& input)
+{
+    const ProgramRun run = runProgram(input);
+    EXPECT_EQ(run.status, 0) << diagnosis(run);
+    // Compare as a whole so that a failure shows where the bytes part.
+    EXPECT_EQ(run.output, asWritten(t.output)) << diagnosis(run);
+}
+
 TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
 {
     for (const Transcript& t : transcripts()) {
-        const std::string expected = crlfPlatform() ? withCrlf(t.output) : t.output;
         for (const bool crlfInput : {false, true}) {
             SCOPED_TRACE(testing::Message() << t.name << (crlfInput ? " (CR LF input)" : ""));
-            const ProgramRun run = runProgram(crlfInput ? withCrlf(t.input) : t.input);
-            EXPECT_EQ(run.status, 0) << diagnosis(run);
-            // Compare as a whole so that a failure shows where the bytes part.
-            EXPECT_EQ(run.output, expected) << diagnosis(run);
+            expectTranscript(t, crlfInput ? withCrlf(t.input) : t.input);
         }
     }
 }
@@ -265,12 +276,9 @@ std::string fullWidth(const std::string& ascii, bool utf8)
 TEST(Transcript, FullWidthInputAnswersAsItsAsciiTwin)
 {
     for (const Transcript& t : transcripts()) {
-        const std::string expected = crlfPlatform() ? withCrlf(t.output) : t.output;
         for (const bool utf8 : {false, true}) {
             SCOPED_TRACE(testing::Message() << t.name << (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
-            const ProgramRun run = runProgram(fullWidth(t.input, utf8));
-            EXPECT_EQ(run.status, 0) << diagnosis(run);
-            EXPECT_EQ(run.output, expected) << diagnosis(run);
+            expectTranscript(t, fullWidth(t.input, utf8));
         }
     }
 }
@@ -423,22 +431,19 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     ASSERT_GE(child, 0);
     close(toProgram[0]);
     close(fromProgram[1]);
-    const auto lineEnds = [](const std::string& text) {
-        return crlfPlatform() ? withCrlf(text) : text;
-    };
     const auto send = [&](const std::string& text) {
         ASSERT_EQ(write(toProgram[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
 
-    expectArrives(fromProgram[0], lineEnds(kQuitHint + kCardPrompt));
+    expectArrives(fromProgram[0], asWritten(kQuitHint + kCardPrompt));
     send("abc\n");
-    expectArrives(fromProgram[0], lineEnds(kNotANumber + kCardPrompt));
+    expectArrives(fromProgram[0], asWritten(kNotANumber + kCardPrompt));
     send("3\n");
-    expectArrives(fromProgram[0], lineEnds(kTrialPrompt));
+    expectArrives(fromProgram[0], asWritten(kTrialPrompt));
     send("2\n");
-    expectArrives(fromProgram[0], lineEnds(passBody(3, 2) + kQuitHint + kCardPrompt));
+    expectArrives(fromProgram[0], asWritten(passBody(3, 2) + kQuitHint + kCardPrompt));
     close(toProgram[1]);
-    expectArrives(fromProgram[0], lineEnds("\n"));
+    expectArrives(fromProgram[0], asWritten("\n"));
     close(fromProgram[0]);
 
     int status = 0;
