@@ -7,11 +7,8 @@
 int main()
 {
     DialogueState state; // holds the deal table for the whole run
-    state.input.file = stdin;
-    state.input.wideConsole = isWideConsole(stdin); // read as UTF-16, whatever the code page
-    state.out = stdout;
-    state.outputForm = chooseOutputForm(stdout); // Shift_JIS, or what the screen shows
-    setOutputBuffering(stdout);
+    startInput(state.input, stdin);
+    startOutput(state.output, stdout);
     while (!state.finished)
         runDialoguePass(state);
     return finishDialogue(state);

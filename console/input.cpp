@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 
 #include "console/terminal.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // keep std::min from the windows.h macro
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -49,6 +58,12 @@ constexpr char32_t kReplacement = 0xfffd; // half a surrogate pair stands for no
 std::size_t convertConsoleInput(ConsoleInputState& state, std::u16string_view units, char* bytes)
 {
     std::size_t size = 0;
+    if (units.empty() && !state.ended) {
+        if (state.highSurrogate != 0)
+            size += appendUtf8(kReplacement, bytes);
+        state.highSurrogate = 0;
+        state.ended = true;
+    }
     for (const char16_t unit : units) {
         if (state.ended)
             break;
@@ -76,6 +91,58 @@ std::size_t convertConsoleInput(ConsoleInputState& state, std::u16string_view un
     }
     assert(size <= consoleBytesFor(units.size()));
     return size;
+}
+
+// A byte through stdio, the same on every platform. Files, pipes and POSIX
+// terminals are read a byte at a time, so nothing past the look-ahead is taken.
+static void readByte(InputSource& in)
+{
+    errno = 0;
+    const int c = std::getc(in.file);
+    if (c != EOF) {
+        in.bytes[in.end++] = static_cast<char>(c);
+        return;
+    }
+    in.ended = true;
+    if (std::ferror(in.file))
+        in.error = errno != 0 ? errno : EIO;
+}
+
+// Adds at least one byte to the unread bytes, or marks the input ended, with
+// the errno of a failed read kept.
+#ifdef _WIN32
+// A console gives its input as UTF-16 whatever its code page (a byte read in
+// code page 65001 loses every character outside ASCII), a line at a time.
+static void readInput(InputSource& in)
+{
+    if (!in.wideConsole) {
+        readByte(in);
+        return;
+    }
+    std::array<char16_t, kConsoleReadUnits> units;
+    const std::size_t room = (in.bytes.size() - in.end - 3) / 3;
+    DWORD count = 0;
+    if (!ReadConsoleW(windowsHandleOf(in.file), units.data(),
+                      static_cast<DWORD>(std::min(units.size(), room)), &count, nullptr)) {
+        in.ended = true;
+        in.error = EIO;
+        return;
+    }
+    in.end += convertConsoleInput(in.console, {units.data(), count}, in.bytes.data() + in.end);
+    if (in.console.ended)
+        in.ended = true;
+}
+#else
+static void readInput(InputSource& in)
+{
+    readByte(in);
+}
+#endif
+
+void startInput(InputSource& in, std::FILE* file)
+{
+    in.file = file;
+    in.wideConsole = isWideConsole(file);
 }
 
 int peekByte(InputSource& in, std::size_t ahead)

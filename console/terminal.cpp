@@ -1,22 +1,6 @@
 #include "console/terminal.h"
 
-#include <cerrno>
-
-#include "console/input.h"
-
-// A byte through stdio, the same on every platform.
-static void readByte(InputSource& in)
-{
-    errno = 0;
-    const int c = std::getc(in.file);
-    if (c != EOF) {
-        in.bytes[in.end++] = static_cast<char>(c);
-        return;
-    }
-    in.ended = true;
-    if (std::ferror(in.file))
-        in.error = errno != 0 ? errno : EIO;
-}
+#include <string_view>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -26,10 +10,7 @@ static void readByte(InputSource& in)
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <array>
-
-static HANDLE handleOf(std::FILE* stream)
+void* windowsHandleOf(std::FILE* stream)
 {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
@@ -37,7 +18,7 @@ static HANDLE handleOf(std::FILE* stream)
 bool isWideConsole(std::FILE* stream)
 {
     DWORD mode = 0; // GetConsoleMode fails on files and pipes
-    return GetConsoleMode(handleOf(stream), &mode) != 0;
+    return GetConsoleMode(windowsHandleOf(stream), &mode) != 0;
 }
 
 // A console shows UTF-16 right in any code page, so every console takes that
@@ -47,61 +28,6 @@ OutputForm chooseOutputForm(std::FILE* out)
     return isWideConsole(out) ? OutputForm::WideConsole : OutputForm::ShiftJis;
 }
 
-bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes)
-{
-    if (form != OutputForm::WideConsole)
-        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    // Piece by piece, never splitting a UTF-8 character; each line feed goes
-    // out as CR LF, as the text mode would write it.
-    constexpr std::size_t kPiece = 1024;
-    static std::array<wchar_t, kPiece> wide;
-    static std::array<wchar_t, 2 * kPiece> lines;
-    while (!bytes.empty()) {
-        std::size_t take = std::min(bytes.size(), kPiece);
-        for (int back = 0; back < 3 && take < bytes.size() &&
-                           (static_cast<unsigned char>(bytes[take]) & 0xc0) == 0x80;
-             ++back)
-            --take;
-        const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(take),
-                                              wide.data(), static_cast<int>(wide.size()));
-        std::size_t length = 0;
-        for (int i = 0; i < count; ++i) {
-            if (wide[i] == L'\n')
-                lines[length++] = L'\r';
-            lines[length++] = wide[i];
-        }
-        DWORD written = 0;
-        if (count == 0 || !WriteConsoleW(handleOf(out), lines.data(), static_cast<DWORD>(length),
-                                         &written, nullptr)) {
-            errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(take);
-    }
-    return true;
-}
-
-// A console gives its input as UTF-16 whatever its code page (a byte read in
-// code page 65001 loses every character outside ASCII), a line at a time.
-void readInput(InputSource& in)
-{
-    if (!in.wideConsole) {
-        readByte(in);
-        return;
-    }
-    std::array<char16_t, kConsoleReadUnits> units;
-    const std::size_t room = (in.bytes.size() - in.end - 3) / 3;
-    DWORD count = 0;
-    if (!ReadConsoleW(handleOf(in.file), units.data(),
-                      static_cast<DWORD>(std::min(units.size(), room)), &count, nullptr)) {
-        in.ended = true;
-        in.error = EIO;
-        return;
-    }
-    in.end += convertConsoleInput(in.console, {units.data(), count}, in.bytes.data() + in.end);
-    if (count == 0 || in.console.ended)
-        in.ended = true;
-}
 #else
 #include <algorithm>
 #include <clocale>
@@ -153,18 +79,8 @@ OutputForm chooseOutputForm(std::FILE* out)
     return utf8 ? OutputForm::Utf8 : OutputForm::ShiftJis;
 }
 
-bool writeOutput(std::FILE* out, OutputForm, std::string_view bytes)
-{
-    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-}
-
 bool isWideConsole(std::FILE*)
 {
     return false;
-}
-
-void readInput(InputSource& in)
-{
-    readByte(in);
 }
 #endif

@@ -1,8 +1,8 @@
-// The platform calls the program needs, each in its POSIX and Windows forms.
+// What kind of screen, if any, stands behind a stream: the only questions the
+// program asks of its console, each in its POSIX and Windows forms.
 #pragma once
 
 #include <cstdio>
-#include <string_view>
 
 // How the texts reach standard output, chosen once at start-up. Files and
 // pipes always get the Shift_JIS bytes; only a screen may get another form.
@@ -14,17 +14,11 @@ enum class OutputForm {
 
 OutputForm chooseOutputForm(std::FILE* out);
 
-// Writes the bytes as the form needs them; false, with errno saying why, if
-// the write failed.
-bool writeOutput(std::FILE* out, OutputForm form, std::string_view bytes);
-
-struct InputSource;
-
 // Whether the stream is a Windows console, which is written and read as UTF-16
 // so that every code page shows and reads alike. Never on POSIX.
 bool isWideConsole(std::FILE* stream);
 
-// Adds at least one byte to the input's unread bytes, or marks it ended, with
-// the errno of a failed read kept. Files, pipes and POSIX terminals are read a
-// byte at a time through stdio, so nothing past the look-ahead is taken.
-void readInput(InputSource& in);
+#ifdef _WIN32
+// The stream's Windows handle (a HANDLE), for the console's own calls.
+void* windowsHandleOf(std::FILE* stream);
+#endif

@@ -61,7 +61,7 @@ void BM_FullPass(benchmark::State& state)
     std::fputs(kPassInput, streams.in);
     std::setvbuf(streams.out, nullptr, _IOFBF, 1 << 16);
     auto dialogue = std::make_unique<DialogueState>();
-    dialogue->out = streams.out;
+    dialogue->output.file = streams.out;
     for (auto _ : state) {
         std::rewind(streams.in);
         dialogue->input = {};
@@ -93,7 +93,7 @@ std::string passOutput()
     std::rewind(streams.in);
     auto dialogue = std::make_unique<DialogueState>();
     dialogue->input.file = streams.in;
-    dialogue->out = captured;
+    dialogue->output.file = captured;
     runDialoguePass(*dialogue);
     finishDialogue(*dialogue); // hands over what is still pending
     std::string bytes(static_cast<std::size_t>(std::ftell(captured)), '\0');

@@ -238,6 +238,9 @@ TEST(ConsoleInput, ReadsAsTheCRuntimesTextModeWould)
          "\xef\xbf\xbd"
          "1\xef\xbf\xbd\n",
          false},
+        // A read of no units is the end of the input.
+        {"the end of the input", {u"3\r\n", u"", u"4"}, "3\n", true},
+        {"half a pair pending at the end of the input", {u"1\xd83c", u""}, "1\xef\xbf\xbd", true},
     };
     for (const auto& c : cases) {
         ConsoleInputState state;

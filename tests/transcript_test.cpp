@@ -13,13 +13,17 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,17 +386,19 @@ TEST(Transcript, ACleanRunSaysNothingOnStandardError)
     }
 }
 
-// Starts the program with `in` and `out` as its standard input and output, in
-// `environment` (this process's own unless given). The child closes every
-// descriptor in `closeInChild` so that the ends it must not hold are gone.
+// Starts the program with `in` and `out` as its standard input and output (and
+// `err` as its standard error), in `environment` (this process's own unless
+// given). The child closes every descriptor in `closeInChild` so that the ends
+// it must not hold are gone.
 pid_t startProgram(int in, int out, std::initializer_list<int> closeInChild,
-                   char* const* environment = environ)
+                   char* const* environment = environ, int err = 2)
 {
     const std::string command = "exec " + programCommand();
     const pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err, 2);
         for (int fd : closeInChild)
             close(fd);
         execle("/bin/sh", "sh", "-c", command.c_str(), nullptr, environment);
@@ -450,6 +456,95 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two ends of a TCP connection on the loopback: `ours` and `theirs`.
+struct Connection {
+    int ours = -1;
+    int theirs = -1;
+};
+
+Connection connectOnLoopback()
+{
+    Connection connection;
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return connection;
+    connection.ours = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(connection.ours, reinterpret_cast<sockaddr*>(&address), length) == 0)
+        connection.theirs = accept(listener, nullptr, nullptr);
+    close(listener);
+    return connection;
+}
+
+// Closes the socket with a reset (RST) rather than an orderly end of input.
+void resetConnection(int fd)
+{
+    const linger abort{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(fd);
+}
+
+// A read that fails for real: standard input a TCP connection that the peer
+// resets once the program has had the bytes sent before it. Whatever the reset
+// cut short is not used: no pass is dealt, no line refused, nothing asked again.
+TEST(Transcript, AFailedReadStopsAtOnce)
+{
+    if (underWine())
+        GTEST_SKIP() << "a socket as standard input is a POSIX test";
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string beforeReset; // what the program has written once it has the bytes
+    } cases[] = {
+        {"a number cut short", "5 3", kQuitHint + kCardPrompt + kTrialPrompt},
+        {"a line being refused", "abc", kQuitHint + kCardPrompt},
+        {"a whole first answer", "5\n", kQuitHint + kCardPrompt + kTrialPrompt},
+        {"nothing at all", "", kQuitHint + kCardPrompt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Connection connection = connectOnLoopback();
+        ASSERT_GE(connection.theirs, 0) << "no connection on the loopback";
+        int fromProgram[2];
+        ASSERT_EQ(pipe(fromProgram), 0);
+        const auto errorPath = scratchPath(".err");
+        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(errors, 0);
+        const pid_t child = startProgram(
+            connection.theirs, fromProgram[1],
+            {connection.ours, connection.theirs, fromProgram[0], fromProgram[1], errors}, environ,
+            errors);
+        ASSERT_GE(child, 0);
+        close(connection.theirs);
+        close(fromProgram[1]);
+        close(errors);
+
+        ASSERT_EQ(write(connection.ours, c.sent.data(), c.sent.size()),
+                  static_cast<ssize_t>(c.sent.size()));
+        expectArrives(fromProgram[0], c.beforeReset);
+        // The program waits for more now, with the bytes in hand or on their way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        resetConnection(connection.ours);
+        // The line end after the last prompt, and nothing more.
+        expectArrives(fromProgram[0], "\n");
+        char more[64];
+        EXPECT_EQ(read(fromProgram[0], more, sizeof more), 0) << "output after the failure";
+        close(fromProgram[0]);
+
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(readFile(errorPath), "deal: standard input: Connection reset by peer\n");
+        std::filesystem::remove(errorPath);
+    }
 }
 
 // On a terminal the texts follow the locale's character set: UTF-8 under a

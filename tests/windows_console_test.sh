@@ -49,6 +49,19 @@ DEAL_COMMAND="wine '$exe'" DEAL_CRLF=1 DEAL_WINE=1 WINEDEBUG=-all,err+all,+loadd
 
 bash "$source_dir/tests/terminal_test.sh" windows "$exe"
 
+# Pipes are text streams on Windows: a Ctrl+Z byte ends the input there, where
+# the Linux build refuses the line and deals the pass.
+expected=$(printf '' | "$deal" | sed 's/$/\r/' | od -An -tx1)
+got=$(printf '\x1a\r\n3 1\r\n' | wine "$exe" | od -An -tx1; exit "${PIPESTATUS[1]}") || {
+    echo "FAIL: deal.exe failed on a pipe holding Ctrl+Z" >&2
+    exit 1
+}
+if [[ $got != "$expected" ]]; then
+    echo "FAIL: a Ctrl+Z byte in a pipe does not end deal.exe's input:"$'\n'"$got" >&2
+    exit 1
+fi
+echo "ok: a Ctrl+Z byte in a pipe ends deal.exe's input"
+
 # The zip, unpacked, holds a deal.exe that answers as the Linux build does,
 # with CR LF.
 cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {

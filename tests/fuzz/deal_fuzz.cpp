@@ -244,11 +244,10 @@ std::string runDialogue(std::string input, OutputForm form)
     state.n = 0;
     state.input = {};
     state.input.file = in;
-    state.out = out;
-    state.outputForm = form;
-    state.pending.size = 0;
+    state.output = {};
+    state.output.file = out;
+    state.output.form = form;
     state.finished = false;
-    state.writeError = 0;
     // Every pass reads at least one byte, so the passes are bounded by the input.
     for (std::size_t passes = 0; !state.finished; ++passes) {
         check(passes <= input.size(), "more passes than input bytes");

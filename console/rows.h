@@ -1,0 +1,16 @@
+// The rows of the deal table as the dialogue prints them: every card in five
+// places ("%5d"), and the heading before each trial's row. Written straight
+// into the pending output: this is the hot path of a pass.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/output.h"
+#include "deal/deal_table.h"
+
+// The first m cards of `row`, with no line end.
+void writeRow(Output& out, const DealTable& table, int row, std::int32_t m);
+
+// "\n", the trial number, then `end`, the heading's text.
+void writeTrialHeading(Output& out, std::uint64_t trial, std::string_view end);
