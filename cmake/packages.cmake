@@ -1,19 +1,56 @@
-# What users install: the program, its man page and the README, packed by the
-# standard `package` target: a .deb and a tarball on Linux, a zip on Windows.
+# What users install: the program, its man page, the README, the license and
+# the changelog, packed by the standard `package` target: a .deb and a tarball
+# on Linux, a zip on Windows. Two builds of one source give the same bytes
+# (cmake/cpack_project.cmake and the two normalize_*.cmake).
 include(GNUInstallDirs)
+
+# Directory modes that do not follow the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # Unpacked anywhere and run from there.
   install(TARGETS deal RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS deal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  configure_file(doc/deal.1 ${CMAKE_CURRENT_BINARY_DIR}/deal.1 @ONLY)
-  file(ARCHIVE_CREATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/deal.1.gz
-       PATHS ${CMAKE_CURRENT_BINARY_DIR}/deal.1 FORMAT raw COMPRESSION GZip)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deal.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Gzipped as Debian does: best compression, no file name, no time stamp.
+  find_program(DEAL_GZIP gzip REQUIRED)
+  function(deal_install_gzipped source destination)
+    get_filename_component(name ${source} NAME)
+    execute_process(COMMAND ${DEAL_GZIP} -9nc ${source} OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz
+                    COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${destination})
+  endfunction()
+
+  configure_file(doc/deal.1 ${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 @ONLY)
+  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # Debian's changelog of a native package; CHANGELOG is kept in its format.
+  configure_file(CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog COPYONLY)
+  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
+
+  # Debian's machine-readable copyright file, made from LICENSE: its
+  # permission text, every line indented by one space, blank lines as " .".
+  file(READ LICENSE license)
+  string(REGEX REPLACE "^.*\nCopyright \\(c\\) [^\n]*\n\n" "" permission "${license}")
+  string(STRIP "${permission}" permission)
+  string(REPLACE "\n\n" "\n.\n" permission "${permission}")
+  string(REPLACE "\n" "\n " permission " ${permission}")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: deal
+
+Files: *
+Copyright: 2026 The deal developers
+License: Expat
+@permission@
+")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB TGZ)
 endif()
 
@@ -22,16 +59,48 @@ set(CPACK_PACKAGE_VENDOR "The deal developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "The deal developers <deal@example.org>")
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
+# Debian's name for the machine the program runs on.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  else()
+    message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  set(CPACK_SYSTEM_NAME Linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}) # names the tarball
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # deal_<version>_<architecture>.deb
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends from the libraries the binary needs
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+if(NOT CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends from the libraries the binary needs
+else()
+  set(CPACK_DEAL_CROSS_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib) # see cmake/cpack_project.cmake
+  set(CPACK_DEAL_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/deal)
+endif()
 # The summary above is the first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "deal asks for a number of cards m and a number of trials n, deals the deck
 1..m by the down-under rule (deal the top card, move the next one to the
 bottom, until none is left) n times, and prints the deck before the trials
 and after each one. Its texts are Japanese: Shift_JIS in files and pipes,
 UTF-8 on a UTF-8 terminal. Full-width digits are understood.")
+
+# Reproducible packages: their times from SOURCE_DATE_EPOCH (or the last
+# commit), then normalized where CPack leaks the umask or the time zone.
+set(CPACK_DEAL_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_staging.cmake)
+find_program(DEAL_STRIP_NONDETERMINISM strip-nondeterminism)
+if(DEAL_STRIP_NONDETERMINISM)
+  set(CPACK_DEAL_STRIP_NONDETERMINISM ${DEAL_STRIP_NONDETERMINISM})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
+else()
+  message(NOTICE "strip-nondeterminism is not installed: packages will carry the builder's "
+                 "umask and time zone (Debian: strip-nondeterminism)")
+endif()
 
 include(CPack)

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Builds the packages users install with the standard `package` target and
-# checks them as a user's machine would see them: the .deb's fields and files,
-# that apt would install it, that the program in it answers byte for byte as
-# the build does; the tarball's files; the man page renders without a warning.
+# checks them as Debian and a user's machine would: lintian has nothing to say,
+# the fields, the files, the license and the changelog, the hardening flags,
+# that apt would install it (on this machine's architecture), that the program
+# in it answers byte for byte as the reference build does, and that the man
+# page renders without a warning; the tarball's files.
 #
-#   package_test.sh BUILD_DIR VERSION DEAL
+#   package_test.sh BUILD_DIR VERSION REFERENCE_DEAL [ARCHITECTURE EMULATOR...]
+#
+# ARCHITECTURE is this machine's unless given; EMULATOR starts a program of a
+# foreign one (qemu-user, with -L).
 set -euo pipefail
-build_dir=$1 version=$2 deal=$3
+build_dir=$1 version=$2 reference=$3
+architecture=${4:-$(dpkg --print-architecture)}
+shift $(($# < 4 ? $# : 4))
+emulator=("$@")
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 source "$(dirname "$0")/require.sh"
 require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
 require file file
 require apt-get apt
 require groff groff-base
+require lintian lintian
+require hardening-check devscripts
 
 fail() {
     echo "FAIL: $*"
@@ -23,41 +34,80 @@ cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     cat "$build_dir/package.log"
     fail "the package target failed"
 }
-architecture=$(dpkg --print-architecture)
 deb="$build_dir/deal_${version}_${architecture}.deb"
-tarball="$build_dir/deal-${version}-Linux.tar.gz"
+native=
+tarball="$build_dir/deal-${version}-Linux-${architecture}.tar.gz" # cross-built
+if [[ $architecture == "$(dpkg --print-architecture)" ]]; then
+    native=yes
+    tarball="$build_dir/deal-${version}-Linux.tar.gz"
+fi
 [[ -f $deb ]] || fail "no $deb"
 [[ -f $tarball ]] || fail "no $tarball"
+
+# Debian's own checks, with no overrides (the file list below has none).
+lintian --fail-on error,warning "$deb" >"$build_dir/lintian.log" 2>&1 || {
+    cat "$build_dir/lintian.log"
+    fail "lintian finds errors or warnings in $deb"
+}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == deal ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture: $(field Architecture)"
-[[ $(field Section) == games ]] || fail "Section: $(field Section)"
+[[ $(field Section) == math ]] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *@* ]] || fail "Maintainer: $(field Maintainer)"
-[[ $(field Depends) == *libc6* ]] || fail "Depends, from the binary, lacks libc6: $(field Depends)"
+# What the target's own Debian has: libc6 at a version, never a cross
+# toolchain's package or an architecture-qualified name.
+depends=$(field Depends)
+[[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\) && $depends != *-cross* && $depends != *:* ]] ||
+    fail "Depends: $depends"
 description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "no long Description: $description"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 expected_files='./usr/bin/deal
+./usr/share/doc/deal/LICENSE
 ./usr/share/doc/deal/README.md
+./usr/share/doc/deal/changelog.gz
+./usr/share/doc/deal/copyright
 ./usr/share/man/man1/deal.1.gz'
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
-apt-get -s install "$(realpath "$deb")" >"$build_dir/apt.log" 2>&1 || {
-    cat "$build_dir/apt.log"
-    fail "apt-get would not install $deb"
-}
+if [[ -n $native ]]; then
+    apt-get -s install "$(realpath "$deb")" >"$build_dir/apt.log" 2>&1 || {
+        cat "$build_dir/apt.log"
+        fail "apt-get would not install $deb"
+    }
+fi
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked/deb"
+doc="$unpacked/deb/usr/share/doc/deal"
+
+# The program in the package, built with Debian's hardening flags.
+program="$unpacked/deb/usr/bin/deal"
+report=$(hardening-check "$program" 2>/dev/null || true)
+for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+    'Read-only relocations' 'Immediate binding'; do
+    grep -q "^ $check: yes" <<<"$report" || fail "hardening-check:"$'\n'"$report"
+done
 input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
-expected=$(printf '%s' "$input" | "$deal" | od -An -tx1)
-got=$(printf '%s' "$input" | "$unpacked/deb/usr/bin/deal" | od -An -tx1)
-[[ $got == "$expected" ]] || fail "the packaged deal answers otherwise than the build"
+expected=$(printf '%s' "$input" | "$reference" | od -An -tx1)
+got=$(printf '%s' "$input" | "${emulator[@]}" "$program" | od -An -tx1)
+[[ $got == "$expected" ]] || fail "the packaged deal answers otherwise than the reference build"
+
+# The license in Debian's machine-readable form: LICENSE's permission text,
+# every line of it.
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" &&
+    grep -qx 'License: Expat' "$doc/copyright" || fail "copyright is not DEP-5 with License: Expat"
+[[ $(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$doc/copyright") == \
+    "$(sed '1,/^Copyright (c)/d' "$source_dir/LICENSE" | sed '/./,$!d')" ]] ||
+    fail "copyright does not hold the license's text"
+grep -qx 'Copyright: 2026 The deal developers' "$doc/copyright" || fail "copyright names no holder"
+[[ $(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version) == "$version" ]] ||
+    fail "the changelog's newest entry is not version $version"
 
 # groff's warnings go to standard error: there must be none.
 warnings=$(gzip -dc "$unpacked/deb/usr/share/man/man1/deal.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
@@ -66,7 +116,11 @@ gzip -dc "$unpacked/deb/usr/share/man/man1/deal.1.gz" | grep -q "^\.TH DEAL 1 .*
     fail "the man page does not name version $version"
 
 tar -xzf "$tarball" -C "$unpacked"
-[[ -x "$unpacked/deal-$version-Linux/bin/deal" ]] || fail "the tarball holds no bin/deal"
+top="$unpacked/$(basename "$tarball" .tar.gz)"
+[[ -x "$top/bin/deal" ]] || fail "the tarball holds no bin/deal"
+cmp -s "$top/share/doc/deal/LICENSE" "$source_dir/LICENSE" || fail "the tarball holds no LICENSE"
+[[ -f "$top/share/doc/deal/README.md" ]] || fail "the tarball holds no README"
 
 echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes)"
 dpkg-deb -I "$deb"
+sed 's/^/  /' <<<"$report"

@@ -11,6 +11,9 @@ packages=(
     clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
     dpkg-dev file groff-base                     # the packages and the man page
+    lintian devscripts                           # Debian's checks of them (hardening-check)
+    strip-nondeterminism diffoscope-minimal git  # reproducible packages
+    qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf # arm64 and armhf
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {

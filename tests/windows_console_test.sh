@@ -63,7 +63,7 @@ fi
 echo "ok: a Ctrl+Z byte in a pipe ends deal.exe's input"
 
 # The zip, unpacked, holds a deal.exe that answers as the Linux build does,
-# with CR LF.
+# with CR LF, and the license as a Windows user opens it.
 cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     cat "$build_dir/package.log"
     echo "FAIL: the zip could not be made" >&2
@@ -71,7 +71,10 @@ cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
 }
 zip="$build_dir/deal-$version-win64.zip"
 listing=$(cmake -E tar tf "$zip" | sort)
-if [[ $listing != "deal-$version-win64/README.md"$'\n'"deal-$version-win64/deal.exe" ]]; then
+expected_listing="deal-$version-win64/LICENSE.txt
+deal-$version-win64/README.md
+deal-$version-win64/deal.exe"
+if [[ $listing != "$expected_listing" ]]; then
     echo "FAIL: $zip holds:"$'\n'"$listing" >&2
     exit 1
 fi
@@ -79,6 +82,10 @@ unpacked="$build_dir/unpacked"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
+if ! cmp -s "$unpacked/deal-$version-win64/LICENSE.txt" "$source_dir/LICENSE"; then
+    echo "FAIL: the zip's LICENSE.txt is not the license" >&2
+    exit 1
+fi
 input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
 expected=$(printf '%s' "$input" | "$deal" | sed 's/$/\r/' | od -An -tx1)
 got=$(printf '%s' "$input" | wine "$unpacked/deal-$version-win64/deal.exe" | od -An -tx1)
@@ -86,4 +93,4 @@ if [[ $got != "$expected" ]]; then
     echo "FAIL: the deal.exe from the zip answers otherwise than the Linux build, with CR LF" >&2
     exit 1
 fi
-echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe and the README; it answers the dialogue"
+echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe, the license and the README; it answers the dialogue"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the packages twice from one source, as two strangers would: in two
+# folders, one after the other, with another umask, time zone and locale, and
+# SOURCE_DATE_EPOCH once set and once left to the last commit. The .deb, the
+# tarball and the Windows zip must come out byte for byte the same; where they
+# do not, diffoscope shows why.
+#
+#   reproducible_test.sh SOURCE_DIR WORK_DIR VERSION
+set -euo pipefail
+source_dir=$1 work=$2 version=$3
+
+source "$(dirname "$0")/require.sh"
+require git git
+require strip-nondeterminism strip-nondeterminism
+require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+require diffoscope diffoscope
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
+    fail "$source_dir is not a git checkout: the fallback to its last commit cannot be tested"
+rm -rf "$work"
+packages=("build/release/deal_${version}_amd64.deb" "build/release/deal-${version}-Linux.tar.gz"
+    "build/mingw/deal-${version}-win64.zip")
+
+# build NAME UMASK TZ LOCALE [SOURCE_DATE_EPOCH]
+build() {
+    local copy="$work/$1/deal"
+    mkdir -p "$copy"
+    (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -xf - -C "$copy"
+    (
+        umask "$2"
+        export TZ=$3 LC_ALL=$4
+        if [[ -n ${5:-} ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
+        cd "$copy"
+        for preset in release mingw; do
+            cmake --preset "$preset" -DDEAL_TESTS=OFF
+            cmake --build --preset "$preset" --target package
+        done
+    ) >"$work/$1.log" 2>&1 || {
+        cat "$work/$1.log"
+        fail "the packages of build $1 could not be made"
+    }
+}
+build one 0022 UTC C.UTF-8
+build two 0077 Asia/Tokyo C "$epoch"
+
+for package in "${packages[@]}"; do
+    one="$work/one/deal/$package" two="$work/two/deal/$package"
+    if ! cmp -s "$one" "$two"; then
+        diffoscope --text - "$one" "$two" | head -n 200 || true
+        fail "$(basename "$package") differs between the two builds (above)"
+    fi
+    echo "ok: $(sha256sum "$one" | cut -c1-64)  $(basename "$package"), twice"
+done
