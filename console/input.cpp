@@ -12,6 +12,8 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 namespace {
@@ -130,6 +132,25 @@ static void readInput(InputSource& in)
     }
     in.end += convertConsoleInput(in.console, {units.data(), count}, in.bytes.data() + in.end);
     if (in.console.ended)
+        in.ended = true;
+}
+#elif defined(__EMSCRIPTEN__)
+// The page's line editor hands over what was typed, a line at a time, as
+// UTF-8, and the program waits for it without blocking the page (Asyncify).
+// No bytes: the input has ended (Ctrl+D on an empty line).
+EM_ASYNC_JS(int, readTypedBytes, (char* bytes, int room), {
+    const typed = await Module.takeTyped(room);
+    HEAPU8.set(typed, bytes);
+    return typed.length;
+});
+
+static void readInput(InputSource& in)
+{
+    const int count =
+        readTypedBytes(in.bytes.data() + in.end, static_cast<int>(in.bytes.size() - in.end));
+    if (count > 0)
+        in.end += static_cast<std::size_t>(count);
+    else
         in.ended = true;
 }
 #else

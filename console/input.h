@@ -1,7 +1,7 @@
 // The input side: the bytes of standard input with as much look-ahead as a
 // full-width character needs, read from a file or pipe as they are, and from a
-// Windows console as UTF-8. The platform reads, each in its POSIX and Windows
-// forms, live behind it.
+// Windows console as UTF-8. The platform reads, each in its POSIX, Windows and
+// web forms, live behind it.
 #pragma once
 
 #include <array>

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 // Writes the bytes as the form needs them; false, with errno saying why, if
@@ -47,6 +49,18 @@ static bool writeBytes(std::FILE* file, OutputForm form, std::string_view bytes)
         }
         bytes.remove_prefix(take);
     }
+    return true;
+}
+#elif defined(__EMSCRIPTEN__)
+// Hands the bytes to the terminal on the page and waits until it has taken
+// them, so that a long pass neither floods it nor keeps Ctrl+C from being seen.
+EM_ASYNC_JS(void, showOnPage, (const char* bytes, int size), {
+    await Module.showOutput(HEAPU8.slice(bytes, bytes + size));
+});
+
+static bool writeBytes(std::FILE*, OutputForm, std::string_view bytes)
+{
+    showOnPage(bytes.data(), static_cast<int>(bytes.size()));
     return true;
 }
 #else

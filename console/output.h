@@ -1,6 +1,6 @@
 // The output side: what the dialogue has written and not yet handed to
 // standard output, the handing over, and the first write that failed. The
-// platform writes, each in its POSIX and Windows forms, live behind it.
+// platform writes, each in its POSIX, Windows and web forms, live behind it.
 #pragma once
 
 #include <array>

@@ -28,6 +28,18 @@ OutputForm chooseOutputForm(std::FILE* out)
     return isWideConsole(out) ? OutputForm::WideConsole : OutputForm::ShiftJis;
 }
 
+#elif defined(__EMSCRIPTEN__)
+// The terminal on the web page shows UTF-8 (the texts a UTF-8 terminal gets);
+// it is no Windows console.
+OutputForm chooseOutputForm(std::FILE*)
+{
+    return OutputForm::Utf8;
+}
+
+bool isWideConsole(std::FILE*)
+{
+    return false;
+}
 #else
 #include <algorithm>
 #include <clocale>

@@ -1,5 +1,5 @@
 // What kind of screen, if any, stands behind a stream: the only questions the
-// program asks of its console, each in its POSIX and Windows forms.
+// program asks of its console, each in its POSIX, Windows and web forms.
 #pragma once
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 // pipes always get the Shift_JIS bytes; only a screen may get another form.
 enum class OutputForm {
     ShiftJis,    // files, pipes, and terminals whose locale is not UTF-8
-    Utf8,        // a POSIX terminal under a UTF-8 locale
+    Utf8,        // a POSIX terminal under a UTF-8 locale, or the web page's terminal
     WideConsole, // a Windows console: the UTF-8 texts, handed over as UTF-16
 };
 
