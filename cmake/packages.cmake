@@ -1,6 +1,6 @@
 # What users install: the program, its man page, the README, the license and
 # the changelog, packed by the standard `package` target: a .deb and a tarball
-# on Linux, a zip on Windows. Two builds of one source give the same bytes
+# on Linux, a zip on Windows, and a zip of the web page. Two builds of one source give the same bytes
 # (cmake/cpack_project.cmake and the two normalize_*.cmake).
 include(GNUInstallDirs)
 
@@ -8,7 +8,13 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-if(WIN32)
+if(EMSCRIPTEN)
+  # deal.html, opened from wherever it is unpacked.
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deal.html README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME web) # deal-<version>-web.zip
+elseif(WIN32)
   # Unpacked anywhere and run from there.
   install(TARGETS deal RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)

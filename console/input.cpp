@@ -95,7 +95,8 @@ std::size_t convertConsoleInput(ConsoleInputState& state, std::u16string_view un
     return size;
 }
 
-// A byte through stdio, the same on every platform. Files, pipes and POSIX
+#ifndef __EMSCRIPTEN__
+// A byte through stdio, the same on POSIX and Windows. Files, pipes and POSIX
 // terminals are read a byte at a time, so nothing past the look-ahead is taken.
 static void readByte(InputSource& in)
 {
@@ -109,6 +110,7 @@ static void readByte(InputSource& in)
     if (std::ferror(in.file))
         in.error = errno != 0 ? errno : EIO;
 }
+#endif
 
 // Adds at least one byte to the unread bytes, or marks the input ended, with
 // the errno of a failed read kept.

@@ -54,9 +54,8 @@ static bool writeBytes(std::FILE* file, OutputForm form, std::string_view bytes)
 #elif defined(__EMSCRIPTEN__)
 // Hands the bytes to the terminal on the page and waits until it has taken
 // them, so that a long pass neither floods it nor keeps Ctrl+C from being seen.
-EM_ASYNC_JS(void, showOnPage, (const char* bytes, int size), {
-    await Module.showOutput(HEAPU8.slice(bytes, bytes + size));
-});
+EM_ASYNC_JS(void, showOnPage, (const char* bytes, int size),
+            { await Module.showOutput(HEAPU8.slice(bytes, bytes + size)); });
 
 static bool writeBytes(std::FILE*, OutputForm, std::string_view bytes)
 {

@@ -4,7 +4,14 @@
 # tool is a failure.
 require() { # tool [Debian package]
     command -v "$1" >/dev/null && return
-    local why="$1 is not installed${2:+ (Debian: $2)}"
+    missing "$1 is not installed${2:+ (Debian: $2)}"
+}
+require_file() { # file Debian package
+    [[ -e $1 ]] && return
+    missing "$1 is not there (Debian: $2)"
+}
+missing() {
+    local why=$1
     if [[ -n ${DEAL_REQUIRE_ALL_TOOLS:-} ]]; then
         echo "FAIL: $why"
         exit 1

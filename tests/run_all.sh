@@ -14,6 +14,7 @@ packages=(
     lintian devscripts                           # Debian's checks of them (hardening-check)
     strip-nondeterminism diffoscope-minimal git  # reproducible packages
     qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf # arm64 and armhf
+    emscripten chromium fonts-noto-cjk           # the web page, in a browser
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {
@@ -29,6 +30,9 @@ install_missing() {
     fi
 }
 install_missing "${packages[@]}"
+# node and npm, unless a node of another origin (which brings its own npm) is here.
+command -v node >/dev/null || install_missing nodejs
+command -v npm >/dev/null || install_missing npm
 # The sanitizer and fuzzer runtimes of whichever clang that is.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 

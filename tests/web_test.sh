@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds deal.html with the web preset and its zip, then uses the page in
+# headless Chromium as a person would (tests/web/browser_test.mjs): opened
+# from disk, typed to, and asking for nothing beyond itself.
+#
+#   web_test.sh SOURCE_DIR BUILD_DIR EXPORT_TRANSCRIPTS VERSION [CONFIGURE OPTIONS]
+set -euo pipefail
+source_dir=$1 build_dir=$2 export_transcripts=$3 version=$4
+shift 4
+
+source "$(dirname "$0")/require.sh"
+require em++ emscripten
+require npm npm
+require chromium chromium
+require_file /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc fonts-noto-cjk # for the screenshot
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+cmake -S "$source_dir" --preset web -B "$build_dir" "$@" >"$build_dir.log" 2>&1 || {
+    cat "$build_dir.log"
+    fail "the web build could not be configured"
+}
+cmake --build "$build_dir" --target package >>"$build_dir.log" 2>&1 || {
+    cat "$build_dir.log"
+    fail "the web build failed"
+}
+page="$build_dir/deal.html"
+size=$(stat -c %s "$page")
+((size <= 1000000)) || fail "deal.html is $size bytes, more than 1 MB"
+
+zip="$build_dir/deal-$version-web.zip"
+listing=$(cmake -E tar tf "$zip" | sort)
+expected="deal-$version-web/LICENSE.txt
+deal-$version-web/README.md
+deal-$version-web/deal.html"
+[[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"
+
+# The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
+driver="$build_dir/browser-test"
+mkdir -p "$driver"
+cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" \
+    "$source_dir/tests/web/browser_test.mjs" "$driver/"
+(cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
+"$export_transcripts" >"$driver/transcripts.json"
+node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir/deal.png"
+echo "ok: deal.html, $size bytes; a screenshot in $build_dir/deal.png"
