@@ -99,9 +99,9 @@ void runDialoguePass(DialogueState& state)
     // 64 bits, so that counting up to the largest n cannot overflow. A failed
     // write cuts the pass short: nothing more would reach anyone.
     for (std::int64_t trial = 1; trial <= state.n && out.error == 0; ++trial) {
-        writeTrialHeading(out, static_cast<std::uint64_t>(trial), texts.trialHeadingEnd);
         const int row = dealNextTrial(state.table, trial, state.m);
-        writeRow(out, state.table, row, state.m);
+        writeTrial(out, static_cast<std::uint64_t>(trial), texts.trialHeadingEnd, state.table, row,
+                   state.m);
     }
     writeText(out, texts.passEnd);
     if (out.error != 0)

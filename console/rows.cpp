@@ -4,6 +4,9 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <limits>
+
+#include "console/texts.h"
 
 namespace {
 
@@ -13,7 +16,12 @@ constexpr std::size_t kCardWidth = 5;
 // spare room at the end of the pending output.
 constexpr std::size_t kCardCopy = 8;
 constexpr std::size_t kRowCapacity = kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
-static_assert(kRowCapacity <= Output::kCapacity);
+// A heading with the longest trial number and the longest heading text, then a row.
+constexpr std::size_t kMaxHeadingEnd =
+    std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size());
+constexpr std::size_t kTrialCapacity =
+    1 + std::numeric_limits<std::uint64_t>::digits10 + 1 + kMaxHeadingEnd + kRowCapacity;
+static_assert(kTrialCapacity <= Output::kCapacity);
 
 using CardText = std::array<char, kCardCopy>;
 
@@ -33,12 +41,9 @@ constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
     return texts;
 }();
 
-} // namespace
-
-void writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
+void appendRow(Output& out, const DealTable& table, int row, std::int32_t m)
 {
     const std::size_t cards = static_cast<std::size_t>(std::max(m, 0));
-    makeRoom(out, kRowCapacity);
     assert(out.size + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
     char* next = out.pending.data() + out.size;
     for (std::size_t column = 0; column < cards; ++column) {
@@ -52,12 +57,13 @@ void writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
 }
 
 // Trial numbers are never negative, and come once per row: no "%d" needed.
-void writeTrialHeading(Output& out, std::uint64_t trial, std::string_view end)
+void appendTrialHeading(Output& out, std::uint64_t trial, std::string_view end)
 {
+    assert(end.size() <= kMaxHeadingEnd);
     std::size_t digits = 1;
     for (std::uint64_t rest = trial; rest >= 10; rest /= 10)
         ++digits;
-    makeRoom(out, 1 + digits + end.size());
+    assert(out.size + 1 + digits + end.size() <= out.pending.size());
     char* const start = out.pending.data() + out.size;
     start[0] = '\n';
     char* next = start + 1 + digits;
@@ -67,4 +73,20 @@ void writeTrialHeading(Output& out, std::uint64_t trial, std::string_view end)
     } while (trial != 0);
     end.copy(start + 1 + digits, end.size());
     out.size += 1 + digits + end.size();
+}
+
+} // namespace
+
+void writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
+{
+    makeRoom(out, kRowCapacity);
+    appendRow(out, table, row, m);
+}
+
+void writeTrial(Output& out, std::uint64_t trial, std::string_view end, const DealTable& table,
+                int row, std::int32_t m)
+{
+    makeRoom(out, kTrialCapacity); // once for the heading and the row
+    appendTrialHeading(out, trial, end);
+    appendRow(out, table, row, m);
 }

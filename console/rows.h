@@ -12,5 +12,7 @@
 // The first m cards of `row`, with no line end.
 void writeRow(Output& out, const DealTable& table, int row, std::int32_t m);
 
-// "\n", the trial number, then `end`, the heading's text.
-void writeTrialHeading(Output& out, std::uint64_t trial, std::string_view end);
+// A trial's heading ("\n", the trial number, then `end`, the heading's text),
+// then the first m cards of `row`, which holds that trial's deck.
+void writeTrial(Output& out, std::uint64_t trial, std::string_view end, const DealTable& table,
+                int row, std::int32_t m);
