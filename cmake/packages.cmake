@@ -1,6 +1,7 @@
-# What users install: the program, its man page, the README, the license and
-# the changelog, packed by the standard `package` target: a .deb and a tarball
-# on Linux, a zip on Windows, and a zip of the web page. Two builds of one source give the same bytes
+# What users install: the program, its man pages and READMEs in English and
+# in Japanese, the license and the changelog, packed by the standard `package`
+# target: a .deb and a tarball on Linux, a zip on Windows, and a zip of the
+# web page. Two builds of one source give the same bytes
 # (cmake/cpack_project.cmake and the two normalize_*.cmake).
 include(GNUInstallDirs)
 
@@ -10,31 +11,33 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(EMSCRIPTEN)
   # deal.html, opened from wherever it is unpacked.
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deal.html README.md DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deal.html README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME web) # deal-<version>-web.zip
 elseif(WIN32)
   # Unpacked anywhere and run from there.
   install(TARGETS deal RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS deal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md README.ja.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # Gzipped as Debian does: best compression, no file name, no time stamp.
   find_program(DEAL_GZIP gzip REQUIRED)
   function(deal_install_gzipped source destination)
-    get_filename_component(name ${source} NAME)
-    execute_process(COMMAND ${DEAL_GZIP} -9nc ${source} OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz
+    execute_process(COMMAND ${DEAL_GZIP} -9nc ${source} OUTPUT_FILE ${source}.gz
                     COMMAND_ERROR_IS_FATAL ANY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${destination})
+    install(FILES ${source}.gz DESTINATION ${destination})
   endfunction()
 
+  # The man page, and its Japanese twin where man looks under a Japanese locale.
   configure_file(doc/deal.1 ${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 @ONLY)
   deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  configure_file(doc/deal.ja.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/deal.1 @ONLY)
+  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/deal.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
   # Debian's changelog of a native package; CHANGELOG is kept in its format.
   configure_file(CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog COPYONLY)

@@ -4,7 +4,8 @@
 # the fields, the files, the license and the changelog, the hardening flags,
 # that apt would install it (on this machine's architecture), that the program
 # in it answers byte for byte as the reference build does, and that the man
-# page renders without a warning; the tarball's files.
+# pages, English and Japanese, render through man without a warning; the
+# tarball's files.
 #
 #   package_test.sh BUILD_DIR VERSION REFERENCE_DEAL [ARCHITECTURE EMULATOR...]
 #
@@ -21,9 +22,11 @@ source "$(dirname "$0")/require.sh"
 require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
 require file file
 require apt-get apt
-require groff groff-base
 require lintian lintian
 require hardening-check devscripts
+require man man-db
+locale -a | grep -qx ja_JP.utf8 ||
+    missing "the ja_JP.UTF-8 locale is not there (Debian: locales, then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
 
 fail() {
     echo "FAIL: $*"
@@ -67,9 +70,11 @@ description=$(field Description)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 expected_files='./usr/bin/deal
 ./usr/share/doc/deal/LICENSE
+./usr/share/doc/deal/README.ja.md
 ./usr/share/doc/deal/README.md
 ./usr/share/doc/deal/changelog.gz
 ./usr/share/doc/deal/copyright
+./usr/share/man/ja/man1/deal.1.gz
 ./usr/share/man/man1/deal.1.gz'
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
 
@@ -109,17 +114,42 @@ grep -qx 'Copyright: 2026 The deal developers' "$doc/copyright" || fail "copyrig
 [[ $(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version) == "$version" ]] ||
     fail "the changelog's newest entry is not version $version"
 
-# groff's warnings go to standard error: there must be none.
-warnings=$(gzip -dc "$unpacked/deb/usr/share/man/man1/deal.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
-[[ -z $warnings ]] || fail "the man page renders with warnings:"$'\n'"$warnings"
-gzip -dc "$unpacked/deb/usr/share/man/man1/deal.1.gz" | grep -q "^\.TH DEAL 1 .*deal $version" ||
-    fail "the man page does not name version $version"
+# The man pages as man shows them, at 80 and 60 columns, with no warning from
+# troff: the English one, and the Japanese one with -L ja and under a
+# Japanese locale, with its sections named in Japanese.
+man_page() { # width locale man-arguments...: the page, in $shown
+    local width=$1 locale=$2
+    shift 2
+    shown=$(MANPATH="$unpacked/deb/usr/share/man" MANWIDTH=$width LANGUAGE= LC_ALL=$locale \
+        man --warnings "$@" deal 2>"$unpacked/man.err")
+    [[ ! -s "$unpacked/man.err" ]] ||
+        fail "man $* deal at $width columns ($locale) warns:"$'\n'"$(cat "$unpacked/man.err")"
+}
+for width in 80 60; do
+    man_page $width C.UTF-8
+    grep -q '^NAME' <<<"$shown" || fail "man deal shows no NAME section:"$'\n'"$shown"
+    for way in "C.UTF-8 -L ja" "ja_JP.UTF-8"; do
+        # shellcheck disable=SC2086 # the locale, then man's options
+        man_page $width $way
+        for section in 名前 書式 説明 入力 出力 終了ステータス 例 関連項目; do
+            grep -qx "$section" <<<"$shown" ||
+                fail "the Japanese man page ($way, $width columns) has no section $section:"$'\n'"$shown"
+        done
+    done
+done
+for page in man1/deal.1.gz ja/man1/deal.1.gz; do
+    gzip -dc "$unpacked/deb/usr/share/man/$page" | grep -q "^\.TH DEAL 1 .*deal $version" ||
+        fail "$page does not name version $version"
+done
 
 tar -xzf "$tarball" -C "$unpacked"
 top="$unpacked/$(basename "$tarball" .tar.gz)"
 [[ -x "$top/bin/deal" ]] || fail "the tarball holds no bin/deal"
 cmp -s "$top/share/doc/deal/LICENSE" "$source_dir/LICENSE" || fail "the tarball holds no LICENSE"
-[[ -f "$top/share/doc/deal/README.md" ]] || fail "the tarball holds no README"
+for file in share/doc/deal/README.md share/doc/deal/README.ja.md share/man/man1/deal.1.gz \
+    share/man/ja/man1/deal.1.gz; do
+    [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
+done
 
 echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes)"
 dpkg-deb -I "$deb"

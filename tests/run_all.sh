@@ -15,6 +15,7 @@ packages=(
     strip-nondeterminism diffoscope-minimal git  # reproducible packages
     qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf # arm64 and armhf
     emscripten chromium fonts-noto-cjk           # the web page, in a browser
+    man-db locales                               # the man pages, under a Japanese locale too
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {
@@ -30,6 +31,7 @@ install_missing() {
     fi
 }
 install_missing "${packages[@]}"
+locale -a | grep -qx 'ja_JP.utf8' || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 # node and npm, unless a node of another origin (which brings its own npm) is here.
 command -v node >/dev/null || install_missing nodejs
 command -v npm >/dev/null || install_missing npm

@@ -34,6 +34,7 @@ size=$(stat -c %s "$page")
 zip="$build_dir/deal-$version-web.zip"
 listing=$(cmake -E tar tf "$zip" | sort)
 expected="deal-$version-web/LICENSE.txt
+deal-$version-web/README.ja.md
 deal-$version-web/README.md
 deal-$version-web/deal.html"
 [[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"

@@ -72,6 +72,7 @@ cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
 zip="$build_dir/deal-$version-win64.zip"
 listing=$(cmake -E tar tf "$zip" | sort)
 expected_listing="deal-$version-win64/LICENSE.txt
+deal-$version-win64/README.ja.md
 deal-$version-win64/README.md
 deal-$version-win64/deal.exe"
 if [[ $listing != "$expected_listing" ]]; then
@@ -93,4 +94,4 @@ if [[ $got != "$expected" ]]; then
     echo "FAIL: the deal.exe from the zip answers otherwise than the Linux build, with CR LF" >&2
     exit 1
 fi
-echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe, the license and the README; it answers the dialogue"
+echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe, the license and the READMEs; it answers the dialogue"
