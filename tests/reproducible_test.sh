@@ -2,8 +2,8 @@
 # Builds the packages twice from one source, as two strangers would: in two
 # folders, one after the other, with another umask, time zone and locale, and
 # SOURCE_DATE_EPOCH once set and once left to the last commit. The .deb, the
-# tarball and the Windows zip must come out byte for byte the same; where they
-# do not, diffoscope shows why.
+# tarball, the Windows zip and the web page's zip must come out byte for byte
+# the same; where they do not, diffoscope shows why.
 #
 #   reproducible_test.sh SOURCE_DIR WORK_DIR VERSION
 set -euo pipefail
@@ -14,6 +14,8 @@ require git git
 require strip-nondeterminism strip-nondeterminism
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require diffoscope diffoscope
+require em++ emscripten
+require npm npm
 
 fail() {
     echo "FAIL: $*"
@@ -24,7 +26,7 @@ epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
     fail "$source_dir is not a git checkout: the fallback to its last commit cannot be tested"
 rm -rf "$work"
 packages=("build/release/deal_${version}_amd64.deb" "build/release/deal-${version}-Linux.tar.gz"
-    "build/mingw/deal-${version}-win64.zip")
+    "build/mingw/deal-${version}-win64.zip" "build/web/deal-${version}-web.zip")
 
 # build NAME UMASK TZ LOCALE [SOURCE_DATE_EPOCH]
 build() {
@@ -36,7 +38,7 @@ build() {
         export TZ=$3 LC_ALL=$4
         if [[ -n ${5:-} ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
         cd "$copy"
-        for preset in release mingw; do
+        for preset in release mingw web; do
             cmake --preset "$preset" -DDEAL_TESTS=OFF
             cmake --build --preset "$preset" --target package
         done
