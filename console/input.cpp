@@ -7,10 +7,6 @@
 #include "console/terminal.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX // keep std::min from the windows.h macro
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #elif defined(__EMSCRIPTEN__)
 #include <emscripten.h>

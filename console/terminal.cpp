@@ -3,10 +3,6 @@
 #include <string_view>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX // keep std::min from the windows.h macro
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 
