@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     cmake make g++ libgtest-dev libbenchmark-dev # build, unit tests, benchmark
-    tmux luit xfonts-encodings                   # the real-terminal test
+    tmux xfonts-encodings                        # the real-terminal test, with luit below
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
     clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
@@ -32,6 +32,9 @@ install_missing() {
 }
 install_missing "${packages[@]}"
 locale -a | grep -qx 'ja_JP.utf8' || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+# luit, unless x11-utils brought it (Debian 12, where chromium needs x11-utils,
+# which conflicts with the luit package).
+command -v luit >/dev/null || install_missing luit
 # node and npm, unless a node of another origin (which brings its own npm) is here.
 command -v node >/dev/null || install_missing nodejs
 command -v npm >/dev/null || install_missing npm
