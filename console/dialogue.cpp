@@ -1,5 +1,6 @@
 #include "console/dialogue.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
