@@ -12,6 +12,12 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 
+# The .deb carries the license once, as Debian's copyright file: everything
+# but the LICENSE that the tarball has beside its READMEs.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DEAL_BINARY_DIR};deal;Unspecified;/")
+endif()
+
 # A cross-built .deb's Depends: dpkg-shlibdeps, pointed at the cross
 # toolchain's libraries, names their packages as the toolchain does
 # (libc6:arm64, libgcc-s1-armhf-cross); on the target they are libc6 and

@@ -23,7 +23,9 @@ elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS deal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md README.ja.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The .deb has the license as its copyright file (below); the tarball as LICENSE.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
   # Gzipped as Debian does: best compression, no file name, no time stamp.
   find_program(DEAL_GZIP gzip REQUIRED)
@@ -101,6 +103,7 @@ UTF-8 on a UTF-8 terminal. Full-width digits are understood.")
 # Reproducible packages: their times from SOURCE_DATE_EPOCH (or the last
 # commit), then normalized where CPack leaks the umask or the time zone.
 set(CPACK_DEAL_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_DEAL_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_staging.cmake)
 find_program(DEAL_STRIP_NONDETERMINISM strip-nondeterminism)

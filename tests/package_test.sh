@@ -69,7 +69,6 @@ description=$(field Description)
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 expected_files='./usr/bin/deal
-./usr/share/doc/deal/LICENSE
 ./usr/share/doc/deal/README.ja.md
 ./usr/share/doc/deal/README.md
 ./usr/share/doc/deal/changelog.gz
