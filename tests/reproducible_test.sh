@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the packages twice from one source, as two strangers would: in two
 # folders, one after the other, with another umask, time zone and locale, and
-# SOURCE_DATE_EPOCH once set and once left to the last commit. The .deb, the
-# tarball, the Windows zip and the web page's zip must come out byte for byte
-# the same; where they do not, diffoscope shows why.
+# SOURCE_DATE_EPOCH once set and once left to the last commit. The .debs and
+# tarballs of amd64, arm64 and armhf, the Windows zip and the web page's zip
+# must come out byte for byte the same; where they do not, diffoscope shows why.
 #
 #   reproducible_test.sh SOURCE_DIR WORK_DIR VERSION
 set -euo pipefail
@@ -15,6 +15,8 @@ require strip-nondeterminism strip-nondeterminism
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require diffoscope diffoscope
 require em++ emscripten
+require aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+require arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 require npm npm
 
 fail() {
@@ -26,6 +28,8 @@ epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
     fail "$source_dir is not a git checkout: the fallback to its last commit cannot be tested"
 rm -rf "$work"
 packages=("build/release/deal_${version}_amd64.deb" "build/release/deal-${version}-Linux.tar.gz"
+    "build/arm64/deal_${version}_arm64.deb" "build/arm64/deal-${version}-Linux-arm64.tar.gz"
+    "build/armhf/deal_${version}_armhf.deb" "build/armhf/deal-${version}-Linux-armhf.tar.gz"
     "build/mingw/deal-${version}-win64.zip" "build/web/deal-${version}-web.zip")
 
 # build NAME UMASK TZ LOCALE [SOURCE_DATE_EPOCH]
@@ -38,7 +42,7 @@ build() {
         export TZ=$3 LC_ALL=$4
         if [[ -n ${5:-} ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
         cd "$copy"
-        for preset in release mingw web; do
+        for preset in release arm64 armhf mingw web; do
             cmake --preset "$preset" -DDEAL_TESTS=OFF
             cmake --build --preset "$preset" --target package
         done
