@@ -16,14 +16,21 @@ const Texts& textsOf(const DialogueState& state)
     return state.output.form == OutputForm::ShiftJis ? kShiftJisTexts : kUtf8Texts;
 }
 
+// No more questions: the input has ended or a read failed. The prompt's line
+// is ended, so that the shell's prompt or the error stands on a line of its own.
+void stopAsking(DialogueState& state)
+{
+    writeText(state.output, "\n");
+    state.finished = true;
+}
+
 // A read that failed ends the run at once: what it may have cut short, a
 // number or a line, is not used.
 bool readFailed(DialogueState& state)
 {
     if (state.input.error == 0)
         return false;
-    writeText(state.output, "\n"); // leave the error on a line of its own
-    state.finished = true;
+    stopAsking(state);
     return true;
 }
 
@@ -60,8 +67,7 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
                 return std::nullopt;
             break;
         case ReadStatus::Ended:
-            writeText(state.output, "\n"); // leave the shell's prompt on a line of its own
-            state.finished = true;
+            stopAsking(state);
             return std::nullopt;
         }
     }
