@@ -5,12 +5,8 @@
 #
 #   docs_test.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/require.sh"
 cd "$1"
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
 
 # The indented line after each of the English README's two command headings.
 commands=$(awk '/^(Build and start the program|Build and run every test):$/ { want = 1; next }

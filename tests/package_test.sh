@@ -28,11 +28,6 @@ require man man-db
 locale -a | grep -qx ja_JP.utf8 ||
     missing "the ja_JP.UTF-8 locale is not there (Debian: locales, then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     cat "$build_dir/package.log"
     fail "the package target failed"

@@ -19,11 +19,6 @@ require aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 require arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 require npm npm
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
     fail "$source_dir is not a git checkout: the fallback to its last commit cannot be tested"
 rm -rf "$work"

@@ -14,11 +14,6 @@ require npm npm
 require chromium chromium
 require_file /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc fonts-noto-cjk # for the screenshot
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 cmake -S "$source_dir" --preset web -B "$build_dir" "$@" >"$build_dir.log" 2>&1 || {
     cat "$build_dir.log"
     fail "the web build could not be configured"
@@ -31,13 +26,9 @@ page="$build_dir/deal.html"
 size=$(stat -c %s "$page")
 ((size <= 1000000)) || fail "deal.html is $size bytes, more than 1 MB"
 
-zip="$build_dir/deal-$version-web.zip"
-listing=$(cmake -E tar tf "$zip" | sort)
-expected="deal-$version-web/LICENSE.txt
-deal-$version-web/README.ja.md
-deal-$version-web/README.md
-deal-$version-web/deal.html"
-[[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"
+top="deal-$version-web"
+expect_zip_holds "$build_dir/$top.zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" \
+    "$top/deal.html"
 
 # The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
 driver="$build_dir/browser-test"

@@ -69,16 +69,9 @@ cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     echo "FAIL: the zip could not be made" >&2
     exit 1
 }
-zip="$build_dir/deal-$version-win64.zip"
-listing=$(cmake -E tar tf "$zip" | sort)
-expected_listing="deal-$version-win64/LICENSE.txt
-deal-$version-win64/README.ja.md
-deal-$version-win64/README.md
-deal-$version-win64/deal.exe"
-if [[ $listing != "$expected_listing" ]]; then
-    echo "FAIL: $zip holds:"$'\n'"$listing" >&2
-    exit 1
-fi
+top="deal-$version-win64"
+zip="$build_dir/$top.zip"
+expect_zip_holds "$zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" "$top/deal.exe"
 unpacked="$build_dir/unpacked"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
