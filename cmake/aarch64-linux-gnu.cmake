@@ -1,4 +1,4 @@
-# Cross-builds deal for 64-bit ARM Linux (Debian arm64) with Debian's cross
+# Cross-builds downunder for 64-bit ARM Linux (Debian arm64) with Debian's cross
 # compiler; the programs it makes run here under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

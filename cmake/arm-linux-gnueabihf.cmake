@@ -1,4 +1,4 @@
-# Cross-builds deal for 32-bit ARM Linux with hardware floating point (Debian
+# Cross-builds downunder for 32-bit ARM Linux with hardware floating point (Debian
 # armhf, the 32-bit Raspberry Pi OS) with Debian's cross compiler; the
 # programs it makes run here under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)

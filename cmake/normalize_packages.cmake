@@ -10,6 +10,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.deb$")
     set(type --normalizers=+ar --type ar) # a .deb is an ar archive
   endif()
-  execute_process(COMMAND ${CPACK_DEAL_STRIP_NONDETERMINISM} ${type} ${timestamp} ${package}
+  execute_process(COMMAND ${CPACK_DOWNUNDER_STRIP_NONDETERMINISM} ${type} ${timestamp} ${package}
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

@@ -10,36 +10,36 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(EMSCRIPTEN)
-  # deal.html, opened from wherever it is unpacked.
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deal.html README.md README.ja.md DESTINATION .)
+  # downunder.html, opened from wherever it is unpacked.
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/downunder.html README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME web) # deal-<version>-web.zip
+  set(CPACK_SYSTEM_NAME web) # downunder-<version>-web.zip
 elseif(WIN32)
   # Unpacked anywhere and run from there.
-  install(TARGETS deal RUNTIME DESTINATION .)
+  install(TARGETS downunder RUNTIME DESTINATION .)
   install(FILES README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
-  install(TARGETS deal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS downunder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # The .deb has the license as its copyright file (below); the tarball as LICENSE.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
   # Gzipped as Debian does: best compression, no file name, no time stamp.
-  find_program(DEAL_GZIP gzip REQUIRED)
+  find_program(DOWNUNDER_GZIP gzip REQUIRED)
   function(deal_install_gzipped source destination)
-    execute_process(COMMAND ${DEAL_GZIP} -9nc ${source} OUTPUT_FILE ${source}.gz
+    execute_process(COMMAND ${DOWNUNDER_GZIP} -9nc ${source} OUTPUT_FILE ${source}.gz
                     COMMAND_ERROR_IS_FATAL ANY)
     install(FILES ${source}.gz DESTINATION ${destination})
   endfunction()
 
   # The man page, and its Japanese twin where man looks under a Japanese locale.
-  configure_file(doc/deal.1 ${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 @ONLY)
-  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/deal.1 ${CMAKE_INSTALL_MANDIR}/man1)
-  configure_file(doc/deal.ja.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/deal.1 @ONLY)
-  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/deal.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  configure_file(doc/downunder.1 ${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 @ONLY)
+  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  configure_file(doc/downunder.ja.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 @ONLY)
+  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
   # Debian's changelog of a native package; CHANGELOG is kept in its format.
   configure_file(CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog COPYONLY)
@@ -54,10 +54,10 @@ else()
   string(REPLACE "\n" "\n " permission " ${permission}")
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: deal
+Upstream-Name: downunder
 
 Files: *
-Copyright: 2026 The deal developers
+Copyright: 2026 The downunder developers
 License: Expat
 @permission@
 ")
@@ -65,10 +65,10 @@ License: Expat
   set(CPACK_GENERATOR DEB TGZ)
 endif()
 
-set(CPACK_PACKAGE_NAME deal)
-set(CPACK_PACKAGE_VENDOR "The deal developers")
+set(CPACK_PACKAGE_NAME downunder)
+set(CPACK_PACKAGE_VENDOR "The downunder developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "The deal developers <deal@example.org>")
+set(CPACK_PACKAGE_CONTACT "The downunder developers <downunder@example.org>")
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -85,13 +85,13 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_SYSTEM_NAME Linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}) # names the tarball
 endif()
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # deal_<version>_<architecture>.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # downunder_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 if(NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends from the libraries the binary needs
 else()
-  set(CPACK_DEAL_CROSS_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib) # see cmake/cpack_project.cmake
-  set(CPACK_DEAL_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/deal)
+  set(CPACK_DOWNUNDER_CROSS_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib) # see cmake/cpack_project.cmake
+  set(CPACK_DOWNUNDER_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/downunder)
 endif()
 # The summary above is the first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "deal asks for a number of cards m and a number of trials n, deals the deck
@@ -102,13 +102,13 @@ UTF-8 on a UTF-8 terminal. Full-width digits are understood.")
 
 # Reproducible packages: their times from SOURCE_DATE_EPOCH (or the last
 # commit), then normalized where CPack leaks the umask or the time zone.
-set(CPACK_DEAL_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-set(CPACK_DEAL_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
+set(CPACK_DOWNUNDER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_DOWNUNDER_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_staging.cmake)
-find_program(DEAL_STRIP_NONDETERMINISM strip-nondeterminism)
-if(DEAL_STRIP_NONDETERMINISM)
-  set(CPACK_DEAL_STRIP_NONDETERMINISM ${DEAL_STRIP_NONDETERMINISM})
+find_program(DOWNUNDER_STRIP_NONDETERMINISM strip-nondeterminism)
+if(DOWNUNDER_STRIP_NONDETERMINISM)
+  set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM ${DOWNUNDER_STRIP_NONDETERMINISM})
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
 else()
   message(NOTICE "strip-nondeterminism is not installed: packages will carry the builder's "

@@ -122,8 +122,8 @@ int finishDialogue(DialogueState& state)
     const int readError = state.input.error;
     const int writeError = state.output.error;
     if (readError != 0)
-        std::fprintf(stderr, "deal: standard input: %s\n", std::strerror(readError));
+        std::fprintf(stderr, "downunder: standard input: %s\n", std::strerror(readError));
     else if (writeError != 0)
-        std::fprintf(stderr, "deal: write error: %s\n", std::strerror(writeError));
+        std::fprintf(stderr, "downunder: write error: %s\n", std::strerror(writeError));
     return readError != 0 || writeError != 0 ? 1 : 0;
 }

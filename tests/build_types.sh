@@ -10,7 +10,7 @@ for compiler in g++ clang++; do
     for type in Debug Release RelWithDebInfo MinSizeRel; do
         dir=build/types/$compiler-$type
         if ! { cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
-            -DDEAL_WARNINGS_AS_ERRORS=ON && cmake --build "$dir" -j "$jobs"; } >"$dir.log" 2>&1; then
+            -DDOWNUNDER_WARNINGS_AS_ERRORS=ON && cmake --build "$dir" -j "$jobs"; } >"$dir.log" 2>&1; then
             cat "$dir.log"
             echo "FAIL: $compiler, $type: the build above failed"
             exit 1

@@ -20,7 +20,7 @@ instructions() { # program
 ours=$(instructions "$deal")
 theirs=$(instructions "$plain")
 ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')
-echo "deal: $ours instructions; the plain program: $theirs; ratio $ratio (limit $limit)"
+echo "downunder: $ours instructions; the plain program: $theirs; ratio $ratio (limit $limit)"
 awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r <= l) }' || {
     echo "FAIL: the program costs more than $limit of the plain program"
     exit 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds deal with a preset for another machine (arm64, armhf) and runs
+# Cross-builds downunder with a preset for another machine (arm64, armhf) and runs
 # it here under qemu-user: the transcript tests, then its .deb and tarball
 # checked as the native ones are.
 #
@@ -22,10 +22,10 @@ cmake -S "$source_dir" --preset "$preset" -B "$build_dir" "$@" >"$build_dir.log"
     echo "FAIL: the $preset build could not be configured"
     exit 1
 }
-cmake --build "$build_dir" --target deal
+cmake --build "$build_dir" --target downunder
 
-# run-deal starts the program under its emulator, with the target's libraries.
-DEAL_COMMAND="$build_dir/run-deal" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
+# run-downunder starts the program under its emulator, with the target's libraries.
+DOWNUNDER_COMMAND="$build_dir/run-downunder" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
 
 bash "$source_dir/tests/package_test.sh" "$build_dir" "$version" "$deal" "$preset" \
     "$emulator" -L "/usr/$triplet"

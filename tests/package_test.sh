@@ -32,12 +32,12 @@ cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     cat "$build_dir/package.log"
     fail "the package target failed"
 }
-deb="$build_dir/deal_${version}_${architecture}.deb"
+deb="$build_dir/downunder_${version}_${architecture}.deb"
 native=
-tarball="$build_dir/deal-${version}-Linux-${architecture}.tar.gz" # cross-built
+tarball="$build_dir/downunder-${version}-Linux-${architecture}.tar.gz" # cross-built
 if [[ $architecture == "$(dpkg --print-architecture)" ]]; then
     native=yes
-    tarball="$build_dir/deal-${version}-Linux.tar.gz"
+    tarball="$build_dir/downunder-${version}-Linux.tar.gz"
 fi
 [[ -f $deb ]] || fail "no $deb"
 [[ -f $tarball ]] || fail "no $tarball"
@@ -49,7 +49,7 @@ lintian --fail-on error,warning "$deb" >"$build_dir/lintian.log" 2>&1 || {
 }
 
 field() { dpkg-deb -f "$deb" "$1"; }
-[[ $(field Package) == deal ]] || fail "Package: $(field Package)"
+[[ $(field Package) == downunder ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Section) == math ]] || fail "Section: $(field Section)"
@@ -63,13 +63,13 @@ description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "no long Description: $description"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expected_files='./usr/bin/deal
-./usr/share/doc/deal/README.ja.md
-./usr/share/doc/deal/README.md
-./usr/share/doc/deal/changelog.gz
-./usr/share/doc/deal/copyright
-./usr/share/man/ja/man1/deal.1.gz
-./usr/share/man/man1/deal.1.gz'
+expected_files='./usr/bin/downunder
+./usr/share/doc/downunder/README.ja.md
+./usr/share/doc/downunder/README.md
+./usr/share/doc/downunder/changelog.gz
+./usr/share/doc/downunder/copyright
+./usr/share/man/ja/man1/downunder.1.gz
+./usr/share/man/man1/downunder.1.gz'
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
@@ -83,10 +83,10 @@ fi
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked/deb"
-doc="$unpacked/deb/usr/share/doc/deal"
+doc="$unpacked/deb/usr/share/doc/downunder"
 
 # The program in the package, built with Debian's hardening flags.
-program="$unpacked/deb/usr/bin/deal"
+program="$unpacked/deb/usr/bin/downunder"
 report=$(hardening-check "$program" 2>/dev/null || true)
 for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
     'Read-only relocations' 'Immediate binding'; do
@@ -95,7 +95,7 @@ done
 input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
 expected=$(printf '%s' "$input" | "$reference" | od -An -tx1)
 got=$(printf '%s' "$input" | "${emulator[@]}" "$program" | od -An -tx1)
-[[ $got == "$expected" ]] || fail "the packaged deal answers otherwise than the reference build"
+[[ $got == "$expected" ]] || fail "the packaged downunder answers otherwise than the reference build"
 
 # The license in Debian's machine-readable form: LICENSE's permission text,
 # every line of it.
@@ -104,7 +104,7 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [[ $(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$doc/copyright") == \
     "$(sed '1,/^Copyright (c)/d' "$source_dir/LICENSE" | sed '/./,$!d')" ]] ||
     fail "copyright does not hold the license's text"
-grep -qx 'Copyright: 2026 The deal developers' "$doc/copyright" || fail "copyright names no holder"
+grep -qx 'Copyright: 2026 The downunder developers' "$doc/copyright" || fail "copyright names no holder"
 [[ $(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version) == "$version" ]] ||
     fail "the changelog's newest entry is not version $version"
 
@@ -115,13 +115,13 @@ man_page() { # width locale man-arguments...: the page, in $shown
     local width=$1 locale=$2
     shift 2
     shown=$(MANPATH="$unpacked/deb/usr/share/man" MANWIDTH=$width LANGUAGE= LC_ALL=$locale \
-        man --warnings "$@" deal 2>"$unpacked/man.err")
+        man --warnings "$@" downunder 2>"$unpacked/man.err")
     [[ ! -s "$unpacked/man.err" ]] ||
-        fail "man $* deal at $width columns ($locale) warns:"$'\n'"$(cat "$unpacked/man.err")"
+        fail "man $* downunder at $width columns ($locale) warns:"$'\n'"$(cat "$unpacked/man.err")"
 }
 for width in 80 60; do
     man_page $width C.UTF-8
-    grep -q '^NAME' <<<"$shown" || fail "man deal shows no NAME section:"$'\n'"$shown"
+    grep -q '^NAME' <<<"$shown" || fail "man downunder shows no NAME section:"$'\n'"$shown"
     for way in "C.UTF-8 -L ja" "ja_JP.UTF-8"; do
         # shellcheck disable=SC2086 # the locale, then man's options
         man_page $width $way
@@ -131,17 +131,17 @@ for width in 80 60; do
         done
     done
 done
-for page in man1/deal.1.gz ja/man1/deal.1.gz; do
-    gzip -dc "$unpacked/deb/usr/share/man/$page" | grep -q "^\.TH DEAL 1 .*deal $version" ||
+for page in man1/downunder.1.gz ja/man1/downunder.1.gz; do
+    gzip -dc "$unpacked/deb/usr/share/man/$page" | grep -q "^\.TH DOWNUNDER 1 .*downunder $version" ||
         fail "$page does not name version $version"
 done
 
 tar -xzf "$tarball" -C "$unpacked"
 top="$unpacked/$(basename "$tarball" .tar.gz)"
-[[ -x "$top/bin/deal" ]] || fail "the tarball holds no bin/deal"
-cmp -s "$top/share/doc/deal/LICENSE" "$source_dir/LICENSE" || fail "the tarball holds no LICENSE"
-for file in share/doc/deal/README.md share/doc/deal/README.ja.md share/man/man1/deal.1.gz \
-    share/man/ja/man1/deal.1.gz; do
+[[ -x "$top/bin/downunder" ]] || fail "the tarball holds no bin/downunder"
+cmp -s "$top/share/doc/downunder/LICENSE" "$source_dir/LICENSE" || fail "the tarball holds no LICENSE"
+for file in share/doc/downunder/README.md share/doc/downunder/README.ja.md share/man/man1/downunder.1.gz \
+    share/man/ja/man1/downunder.1.gz; do
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
 

@@ -22,14 +22,14 @@ require npm npm
 epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
     fail "$source_dir is not a git checkout: the fallback to its last commit cannot be tested"
 rm -rf "$work"
-packages=("build/release/deal_${version}_amd64.deb" "build/release/deal-${version}-Linux.tar.gz"
-    "build/arm64/deal_${version}_arm64.deb" "build/arm64/deal-${version}-Linux-arm64.tar.gz"
-    "build/armhf/deal_${version}_armhf.deb" "build/armhf/deal-${version}-Linux-armhf.tar.gz"
-    "build/mingw/deal-${version}-win64.zip" "build/web/deal-${version}-web.zip")
+packages=("build/release/downunder_${version}_amd64.deb" "build/release/downunder-${version}-Linux.tar.gz"
+    "build/arm64/downunder_${version}_arm64.deb" "build/arm64/downunder-${version}-Linux-arm64.tar.gz"
+    "build/armhf/downunder_${version}_armhf.deb" "build/armhf/downunder-${version}-Linux-armhf.tar.gz"
+    "build/mingw/downunder-${version}-win64.zip" "build/web/downunder-${version}-web.zip")
 
 # build NAME UMASK TZ LOCALE [SOURCE_DATE_EPOCH]
 build() {
-    local copy="$work/$1/deal"
+    local copy="$work/$1/downunder"
     mkdir -p "$copy"
     (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -xf - -C "$copy"
     (
@@ -38,7 +38,7 @@ build() {
         if [[ -n ${5:-} ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
         cd "$copy"
         for preset in release arm64 armhf mingw web; do
-            cmake --preset "$preset" -DDEAL_TESTS=OFF
+            cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
             cmake --build --preset "$preset" --target package
         done
     ) >"$work/$1.log" 2>&1 || {

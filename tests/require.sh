@@ -1,6 +1,6 @@
 # Sourced by the test scripts. A test whose tool is missing reports itself
 # skipped (status 77, which CTest counts as skipped) and says why. The test
-# command installs every tool and sets DEAL_REQUIRE_ALL_TOOLS: there a missing
+# command installs every tool and sets DOWNUNDER_REQUIRE_ALL_TOOLS: there a missing
 # tool is a failure. Also the checks the scripts share.
 require() { # tool [Debian package]
     command -v "$1" >/dev/null && return
@@ -12,7 +12,7 @@ require_file() { # file Debian package
 }
 missing() {
     local why=$1
-    if [[ -n ${DEAL_REQUIRE_ALL_TOOLS:-} ]]; then
+    if [[ -n ${DOWNUNDER_REQUIRE_ALL_TOOLS:-} ]]; then
         echo "FAIL: $why"
         exit 1
     fi

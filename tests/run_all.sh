@@ -43,16 +43,16 @@ install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
 # Every tool is installed now: a test that finds one missing fails here
 # rather than reporting itself skipped.
-export DEAL_REQUIRE_ALL_TOOLS=1
+export DOWNUNDER_REQUIRE_ALL_TOOLS=1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() { # preset; warnings are errors here
     local preset=$1
-    cmake --preset "$preset" -DDEAL_WARNINGS_AS_ERRORS=ON
+    cmake --preset "$preset" -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
     # The cost, if this build measures it.
-    grep -h '^deal: .* ratio ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
+    grep -h '^downunder: .* ratio ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
 echo "=== the Release build, as users run it"
@@ -71,7 +71,7 @@ echo "=== the fuzz target: its seed corpus, then a minute of fuzzing"
 run_suite fuzz
 mkdir -p build/fuzz/corpus
 log=build/fuzz/fuzz.log
-if ! build/fuzz/tests/fuzz/deal_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
+if ! build/fuzz/tests/fuzz/downunder_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
     -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "FAIL: the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)"

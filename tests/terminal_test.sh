@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs deal in a real terminal: a tmux pane of fixed size on a UTF-8 locale, as
+# Runs downunder in a real terminal: a tmux pane of fixed size on a UTF-8 locale, as
 # on any desktop. Keys go in with send-keys; the screen is read with
 # capture-pane and polled against a deadline, never a fixed sleep.
 #
@@ -25,7 +25,7 @@ fi
 
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 export LANG=C.UTF-8
-socket="deal-terminal-test-$$"
+socket="downunder-terminal-test-$$"
 t() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 't kill-server 2>/dev/null || true' EXIT
 
@@ -136,14 +136,14 @@ fi
 
 dialogue utf8 "'$deal'" －
 echo "ok: a UTF-8 terminal shows and reads the Japanese dialogue"
-# luit under the C locale: deal writes Shift_JIS, luit shows it as UTF-8, and
+# luit under the C locale: downunder writes Shift_JIS, luit shows it as UTF-8, and
 # turns what is typed into Shift_JIS; it gives − (U+2212) the bytes of －.
 dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$deal'" −
 echo "ok: a Shift_JIS terminal (luit) shows and reads the same dialogue"
 
 # Ctrl+C in the middle of a long pass ends the process at once, by SIGINT. A
-# small perl parent, deaf to Ctrl+C itself, reaps deal and writes down how it
-# ended; deal starts with the default action for SIGINT, as from a shell.
+# small perl parent, deaf to Ctrl+C itself, reaps downunder and writes down how it
+# ended; downunder starts with the default action for SIGINT, as from a shell.
 report="$(mktemp -d)/ended"
 start interrupt "perl -e '
     \$SIG{INT} = \"IGNORE\";

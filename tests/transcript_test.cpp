@@ -1,6 +1,6 @@
 // Runs the built program: bytes in, bytes and exit status out, compared exactly.
-// DEAL_COMMAND names the program (it may be a command line, such as a program
-// run under an emulator); with DEAL_CRLF set, every line feed is expected to
+// DOWNUNDER_COMMAND names the program (it may be a command line, such as a program
+// run under an emulator); with DOWNUNDER_CRLF set, every line feed is expected to
 // come out as CR LF.
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ using namespace reference;
 
 std::string programCommand()
 {
-    const char* command = std::getenv("DEAL_COMMAND");
+    const char* command = std::getenv("DOWNUNDER_COMMAND");
     return command ? command : "";
 }
 
 bool crlfPlatform()
 {
-    return std::getenv("DEAL_CRLF") != nullptr;
+    return std::getenv("DOWNUNDER_CRLF") != nullptr;
 }
 
 std::string withCrlf(const std::string& text)
@@ -77,12 +77,12 @@ struct ProgramRun {
     bool started;       // false only when Wine never loaded the program
 };
 
-// Under Wine (DEAL_WINE set, WINEDEBUG with +loaddll) Wine logs every module it
-// loads. A run with no deal.exe in that log never reached the program: Wine
+// Under Wine (DOWNUNDER_WINE set, WINEDEBUG with +loaddll) Wine logs every module it
+// loads. A run with no downunder.exe in that log never reached the program: Wine
 // failed to start it, which is no fault of the program.
 bool underWine()
 {
-    return std::getenv("DEAL_WINE") != nullptr;
+    return std::getenv("DOWNUNDER_WINE") != nullptr;
 }
 
 bool wineLoadedTheProgram(const std::string& errors)
@@ -230,7 +230,7 @@ std::vector<std::string> ownLines(const std::string& errors)
     std::vector<std::string> lines;
     std::istringstream stream(errors);
     for (std::string line; std::getline(stream, line);)
-        if (!underWine() || line.rfind("deal: ", 0) == 0)
+        if (!underWine() || line.rfind("downunder: ", 0) == 0)
             lines.push_back(line);
     return lines;
 }
@@ -245,21 +245,21 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
         const char* said; // natively
     } cases[] = {
         {"a directory as input", "exec $DEAL < / > /dev/null",
-         "deal: standard input: Is a directory"},
+         "downunder: standard input: Is a directory"},
         {"a closed standard input", "exec $DEAL <&- > /dev/null",
-         "deal: standard input: Bad file descriptor"},
+         "downunder: standard input: Bad file descriptor"},
         {"a full disk", "echo 3 2 | $DEAL > /dev/full",
-         "deal: write error: No space left on device"},
+         "downunder: write error: No space left on device"},
         {"a closed standard output", "echo 3 2 | $DEAL >&-",
-         "deal: write error: Bad file descriptor"},
+         "downunder: write error: Bad file descriptor"},
         // Cut off at once, not after 2^31 trials of failed writes.
         {"a full disk under a pass that would not end", "echo 100 2147483647 | $DEAL > /dev/full",
-         "deal: write error: No space left on device"},
+         "downunder: write error: No space left on device"},
         // A reader that has gone away, with SIGPIPE ignored as by a service:
         // endless input must not keep the program writing into nothing.
         {"a closed pipe, SIGPIPE ignored",
          "yes 5 5 | (trap '' PIPE; exec $DEAL) | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}",
-         "deal: write error: Broken pipe"},
+         "downunder: write error: Broken pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +268,7 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
         const std::vector<std::string> lines = ownLines(run.errors);
         ASSERT_EQ(lines.size(), 1u) << "standard error: " << run.errors;
         if (underWine())
-            EXPECT_EQ(lines[0].rfind("deal: ", 0), 0u);
+            EXPECT_EQ(lines[0].rfind("downunder: ", 0), 0u);
         else
             EXPECT_EQ(lines[0], c.said);
     }
@@ -445,7 +445,7 @@ TEST(Transcript, AFailedReadStopsAtOnce)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(readFile(errorPath), "deal: standard input: Connection reset by peer\n");
+        EXPECT_EQ(readFile(errorPath), "downunder: standard input: Connection reset by peer\n");
         std::filesystem::remove(errorPath);
     }
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds deal.html with the web preset and its zip, then uses the page in
+# Builds downunder.html with the web preset and its zip, then uses the page in
 # headless Chromium as a person would (tests/web/browser_test.mjs): opened
 # from disk, typed to, and asking for nothing beyond itself.
 #
@@ -22,13 +22,13 @@ cmake --build "$build_dir" --target package >>"$build_dir.log" 2>&1 || {
     cat "$build_dir.log"
     fail "the web build failed"
 }
-page="$build_dir/deal.html"
+page="$build_dir/downunder.html"
 size=$(stat -c %s "$page")
-((size <= 1000000)) || fail "deal.html is $size bytes, more than 1 MB"
+((size <= 1000000)) || fail "downunder.html is $size bytes, more than 1 MB"
 
-top="deal-$version-web"
+top="downunder-$version-web"
 expect_zip_holds "$build_dir/$top.zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" \
-    "$top/deal.html"
+    "$top/downunder.html"
 
 # The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
 driver="$build_dir/browser-test"
@@ -37,5 +37,5 @@ cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json
     "$source_dir/tests/web/browser_test.mjs" "$driver/"
 (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
 "$export_transcripts" >"$driver/transcripts.json"
-node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir/deal.png"
-echo "ok: deal.html, $size bytes; a screenshot in $build_dir/deal.png"
+node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir/downunder.png"
+echo "ok: downunder.html, $size bytes; a screenshot in $build_dir/downunder.png"

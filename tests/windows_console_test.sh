@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds deal.exe with MinGW-w64 and runs it under Wine, all in one Wine
+# Cross-builds downunder.exe with MinGW-w64 and runs it under Wine, all in one Wine
 # prefix: the transcript tests (files and pipes get the same bytes as from the
 # Linux build, with every line feed written as CR LF), the dialogue in Wine's
 # console on a UTF-8 terminal, and the zip that users download.
@@ -14,15 +14,15 @@ require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require wine "wine wine64"
 require tmux tmux
 
-cmake -S "$source_dir" -B "$build_dir" -DDEAL_TESTS=OFF "$@" \
+cmake -S "$source_dir" -B "$build_dir" -DDOWNUNDER_TESTS=OFF "$@" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build_dir" --target deal
-exe="$build_dir/deal.exe"
+cmake --build "$build_dir" --target downunder
+exe="$build_dir/downunder.exe"
 
-# Only the system's own DLLs: nothing has to be shipped beside deal.exe.
+# Only the system's own DLLs: nothing has to be shipped beside downunder.exe.
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
 if grep -vxE 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-.*\.dll' <<<"$dlls"; then
-    echo "FAIL: deal.exe needs the DLLs above" >&2
+    echo "FAIL: downunder.exe needs the DLLs above" >&2
     exit 1
 fi
 
@@ -38,13 +38,13 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Set the prefix up once, before the cases.
 if ! wine wineboot --init >"$build_dir/wineboot.log" 2>&1; then
     cat "$build_dir/wineboot.log"
-    echo "FAIL: Wine could not set up its prefix (a fault of Wine, not of deal.exe)" >&2
+    echo "FAIL: Wine could not set up its prefix (a fault of Wine, not of downunder.exe)" >&2
     exit 1
 fi
 # Wine's errors stay on, and its log of loaded modules tells the transcript
-# tests whether a failed run ever reached deal.exe. A UTF-8 locale, as on any
+# tests whether a failed run ever reached downunder.exe. A UTF-8 locale, as on any
 # desktop, must not change what files and pipes get.
-DEAL_COMMAND="wine '$exe'" DEAL_CRLF=1 DEAL_WINE=1 WINEDEBUG=-all,err+all,+loaddll \
+DOWNUNDER_COMMAND="wine '$exe'" DOWNUNDER_CRLF=1 DOWNUNDER_WINE=1 WINEDEBUG=-all,err+all,+loaddll \
     LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" --gtest_filter=-PseudoTerminal.*
 
 bash "$source_dir/tests/terminal_test.sh" windows "$exe"
@@ -53,38 +53,38 @@ bash "$source_dir/tests/terminal_test.sh" windows "$exe"
 # the Linux build refuses the line and deals the pass.
 expected=$(printf '' | "$deal" | sed 's/$/\r/' | od -An -tx1)
 got=$(printf '\x1a\r\n3 1\r\n' | wine "$exe" | od -An -tx1; exit "${PIPESTATUS[1]}") || {
-    echo "FAIL: deal.exe failed on a pipe holding Ctrl+Z" >&2
+    echo "FAIL: downunder.exe failed on a pipe holding Ctrl+Z" >&2
     exit 1
 }
 if [[ $got != "$expected" ]]; then
-    echo "FAIL: a Ctrl+Z byte in a pipe does not end deal.exe's input:"$'\n'"$got" >&2
+    echo "FAIL: a Ctrl+Z byte in a pipe does not end downunder.exe's input:"$'\n'"$got" >&2
     exit 1
 fi
-echo "ok: a Ctrl+Z byte in a pipe ends deal.exe's input"
+echo "ok: a Ctrl+Z byte in a pipe ends downunder.exe's input"
 
-# The zip, unpacked, holds a deal.exe that answers as the Linux build does,
+# The zip, unpacked, holds a downunder.exe that answers as the Linux build does,
 # with CR LF, and the license as a Windows user opens it.
 cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
     cat "$build_dir/package.log"
     echo "FAIL: the zip could not be made" >&2
     exit 1
 }
-top="deal-$version-win64"
+top="downunder-$version-win64"
 zip="$build_dir/$top.zip"
-expect_zip_holds "$zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" "$top/deal.exe"
+expect_zip_holds "$zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" "$top/downunder.exe"
 unpacked="$build_dir/unpacked"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
-if ! cmp -s "$unpacked/deal-$version-win64/LICENSE.txt" "$source_dir/LICENSE"; then
+if ! cmp -s "$unpacked/downunder-$version-win64/LICENSE.txt" "$source_dir/LICENSE"; then
     echo "FAIL: the zip's LICENSE.txt is not the license" >&2
     exit 1
 fi
 input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
 expected=$(printf '%s' "$input" | "$deal" | sed 's/$/\r/' | od -An -tx1)
-got=$(printf '%s' "$input" | wine "$unpacked/deal-$version-win64/deal.exe" | od -An -tx1)
+got=$(printf '%s' "$input" | wine "$unpacked/downunder-$version-win64/downunder.exe" | od -An -tx1)
 if [[ $got != "$expected" ]]; then
-    echo "FAIL: the deal.exe from the zip answers otherwise than the Linux build, with CR LF" >&2
+    echo "FAIL: the downunder.exe from the zip answers otherwise than the Linux build, with CR LF" >&2
     exit 1
 fi
-echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds deal.exe, the license and the READMEs; it answers the dialogue"
+echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds downunder.exe, the license and the READMEs; it answers the dialogue"

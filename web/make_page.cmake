@@ -1,4 +1,4 @@
-# Makes the page emcc builds deal.html on: web/page.html with xterm.js and its
+# Makes the page emcc builds downunder.html on: web/page.html with xterm.js and its
 # CSS put inside, so that the page fetches nothing.
 #   cmake -DPAGE=... -DXTERM=node_modules/@xterm/xterm -DOUTPUT=... -P make_page.cmake
 file(READ ${PAGE} page)

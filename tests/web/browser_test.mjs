@@ -1,4 +1,4 @@
-// Opens deal.html from disk in headless Chromium and uses it as a person
+// Opens downunder.html from disk in headless Chromium and uses it as a person
 // would: types, types in full width as an input method commits, pastes,
 // erases, presses Ctrl+C and Ctrl+D, and reads the terminal's rows from the
 // page as a screen reader would. The screens expected are the transcripts'
