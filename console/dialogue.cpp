@@ -1,5 +1,6 @@
 #include "console/dialogue.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -102,13 +103,15 @@ void runDialoguePass(DialogueState& state)
 
     writeText(out, texts.startHeading);
     fillInitialRow(state.table, state.m);
-    writeRow(out, state.table, 0, state.m);
-    // 64 bits, so that counting up to the largest n cannot overflow. A failed
-    // write cuts the pass short: nothing more would reach anyone.
-    for (std::int64_t trial = 1; trial <= state.n && out.error == 0; ++trial) {
-        const int row = dealNextTrial(state.table, trial, state.m);
-        writeTrial(out, static_cast<std::uint64_t>(trial), texts.trialHeadingEnd, state.table, row,
-                   state.m);
+    std::size_t row = writeRow(out, state.table, 0, state.m);
+    // Every trial deals alike: the deal is worked out once, and each trial's
+    // row is gathered from the one before. A failed write cuts the pass short:
+    // nothing more would reach anyone.
+    const int order = dealOrder(state.table, state.m);
+    TrialHeading heading = trialHeading(1, texts.trialHeadingEnd);
+    for (std::int32_t left = state.n; left > 0 && out.error == 0; --left) {
+        row = writeTrial(out, heading, row, state.table, order, state.m);
+        stepTrialHeading(heading);
     }
     writeText(out, texts.passEnd);
     if (out.error != 0)

@@ -14,8 +14,11 @@ struct Output {
     std::FILE* file = nullptr;
     OutputForm form = OutputForm::ShiftJis; // see chooseOutputForm
     // The only buffer: it goes out whole before every read and whenever it is
-    // full, so a file, a pipe or a terminal gets one write for dozens of rows.
-    static constexpr std::size_t kCapacity = 16 * 1024;
+    // full, so a file, a pipe or a terminal gets one write for hundreds of
+    // rows. 128 KiB, the blocks cat copies in: a long pass costs few system
+    // calls, and the buffer still stays in the processor's cache. Handing it
+    // over leaves its bytes as they were.
+    static constexpr std::size_t kCapacity = 128 * 1024;
     std::array<char, kCapacity> pending;
     std::size_t size = 0;
     int error = 0; // errno of the write that failed; 0 if none did

@@ -1,9 +1,7 @@
 #include "console/rows.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
-#include <cstddef>
 #include <limits>
 
 #include "console/texts.h"
@@ -13,20 +11,27 @@ namespace {
 constexpr std::size_t kCardWidth = 5;
 // Each card is copied as a fixed eight bytes, which the compiler turns into one
 // move; the three after the card are overwritten by the next one, or left as
-// spare room at the end of the pending output.
+// spare room at the end of the pending output. Reading a cell reads the same
+// eight bytes, so a row's last three spare bytes must be in the buffer too.
 constexpr std::size_t kCardCopy = 8;
 constexpr std::size_t kRowCapacity = kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
-// A heading with the longest trial number and the longest heading text, then a row.
+
 constexpr std::size_t kMaxHeadingEnd =
     std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size());
-constexpr std::size_t kTrialCapacity =
-    1 + std::numeric_limits<std::uint64_t>::digits10 + 1 + kMaxHeadingEnd + kRowCapacity;
-static_assert(kTrialCapacity <= Output::kCapacity);
+static_assert(TrialHeading::kDigitsEnd - 1 >=
+              std::numeric_limits<std::uint32_t>::digits10 + 1); // every 32-bit number
+static_assert(TrialHeading::kDigitsEnd + kMaxHeadingEnd <= TrialHeading::kCopy);
+// The heading is copied whole, then the row, each with its spare bytes.
+constexpr std::size_t kTrialCapacity = TrialHeading::kCopy + kRowCapacity;
+// When a trial finds no room and the pending output goes out, it is written at
+// the start while its row is gathered from the previous row near the end: the
+// two must not meet.
+static_assert(2 * kTrialCapacity + kRowCapacity <= Output::kCapacity);
 
 using CardText = std::array<char, kCardCopy>;
 
-// "%5d" of every card there can be, worked out once by the compiler, so a row
-// is formatted by one fixed-size copy a card.
+// "%5d" of every card there can be, worked out once by the compiler, so the
+// starting row is formatted by one fixed-size copy a card.
 constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
     std::array<CardText, kMaxCards + 1> texts{};
     for (int card = 0; card <= kMaxCards; ++card) {
@@ -41,12 +46,52 @@ constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
     return texts;
 }();
 
-void appendRow(Output& out, const DealTable& table, int row, std::int32_t m)
+std::size_t cardsOf(std::int32_t m)
 {
-    const std::size_t cards = static_cast<std::size_t>(std::max(m, 0));
-    assert(out.size + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
-    char* next = out.pending.data() + out.size;
-    for (std::size_t column = 0; column < cards; ++column) {
+    return static_cast<std::size_t>(std::max(m, 0));
+}
+
+} // namespace
+
+TrialHeading trialHeading(std::uint32_t trial, std::string_view end)
+{
+    assert(trial >= 1 && end.size() <= kMaxHeadingEnd);
+    TrialHeading heading{};
+    std::size_t place = TrialHeading::kDigitsEnd;
+    do {
+        heading.text[--place] = static_cast<char>('0' + trial % 10);
+        trial /= 10;
+    } while (trial != 0);
+    heading.text[--place] = '\n';
+    heading.start = place;
+    end.copy(heading.text.data() + TrialHeading::kDigitsEnd, end.size());
+    heading.size = TrialHeading::kDigitsEnd + end.size() - place;
+    return heading;
+}
+
+void stepTrialHeading(TrialHeading& heading)
+{
+    char* digit = heading.text.data() + TrialHeading::kDigitsEnd;
+    while (*--digit == '9')
+        *digit = '0';
+    if (*digit != '\n') {
+        ++*digit;
+        return;
+    }
+    // All nines: the "\n" before them becomes the new leading 1.
+    assert(heading.start > 0);
+    *digit = '1';
+    digit[-1] = '\n';
+    --heading.start;
+    ++heading.size;
+}
+
+std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
+{
+    makeRoom(out, kRowCapacity);
+    const std::size_t start = out.size;
+    char* next = out.pending.data() + start;
+    for (std::size_t column = 0; column < cardsOf(m); ++column) {
         const std::int32_t card = cardAt(table, row, static_cast<int>(column));
         assert(card >= 1 && card <= kMaxCards);
         // std::copy_n stays inline where _FORTIFY_SOURCE would make memcpy a call.
@@ -54,39 +99,28 @@ void appendRow(Output& out, const DealTable& table, int row, std::int32_t m)
         next += kCardWidth;
     }
     out.size = static_cast<std::size_t>(next - out.pending.data());
+    return start;
 }
 
-// Trial numbers are never negative, and come once per row: no "%d" needed.
-void appendTrialHeading(Output& out, std::uint64_t trial, std::string_view end)
-{
-    assert(end.size() <= kMaxHeadingEnd);
-    std::size_t digits = 1;
-    for (std::uint64_t rest = trial; rest >= 10; rest /= 10)
-        ++digits;
-    assert(out.size + 1 + digits + end.size() <= out.pending.size());
-    char* const start = out.pending.data() + out.size;
-    start[0] = '\n';
-    char* next = start + 1 + digits;
-    do {
-        *--next = static_cast<char>('0' + trial % 10);
-        trial /= 10;
-    } while (trial != 0);
-    end.copy(start + 1 + digits, end.size());
-    out.size += 1 + digits + end.size();
-}
-
-} // namespace
-
-void writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
-{
-    makeRoom(out, kRowCapacity);
-    appendRow(out, table, row, m);
-}
-
-void writeTrial(Output& out, std::uint64_t trial, std::string_view end, const DealTable& table,
-                int row, std::int32_t m)
+std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t previous,
+                       const DealTable& table, int order, std::int32_t m)
 {
     makeRoom(out, kTrialCapacity); // once for the heading and the row
-    appendTrialHeading(out, trial, end);
-    appendRow(out, table, row, m);
+    const std::size_t cards = cardsOf(m);
+    assert(previous + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
+    char* const pending = out.pending.data();
+    std::copy_n(heading.text.data() + heading.start, TrialHeading::kCopy, pending + out.size);
+    const std::size_t start = out.size + heading.size;
+    // Cell `card` of the previous row starts at from + kCardWidth * card.
+    const char* const from = pending + previous;
+    char* next = pending + start;
+    for (std::size_t column = 0; column < cards; ++column) {
+        const auto place =
+            static_cast<std::size_t>(cardAt(table, order, static_cast<int>(column)) - 1);
+        assert(place < cards);
+        std::copy_n(from + kCardWidth * place, kCardCopy, next);
+        next += kCardWidth;
+    }
+    out.size = start + kCardWidth * cards;
+    return start;
 }

@@ -48,6 +48,13 @@ void dealTrial(DealTable& table, int source, std::int32_t m)
     dealt[last] = *tucked;
 }
 
+int dealOrder(DealTable& table, std::int32_t m)
+{
+    fillInitialRow(table, m);
+    dealTrial(table, 0, m);
+    return 1;
+}
+
 int dealNextTrial(DealTable& table, std::int64_t trial, std::int32_t m)
 {
     assert(trial >= 1);

@@ -1,5 +1,17 @@
 // The deal table: every deck state of one pass, and the down-under deal that
-// makes each row from the one before.
+// makes each row from the one before. Deal the top card, move the next one to
+// the bottom, until none is left; five cards:
+//
+//   pile        row (dealt)
+//   1 2 3 4 5
+//   3 4 5 2     1
+//   5 2 4       1 3
+//   4 2         1 3 5
+//   2           1 3 5 4
+//               1 3 5 4 2
+//
+// The deal takes the card at each place to the same place every time, so
+// dealing 1..m once tells every trial where each of its cards comes from.
 #pragma once
 
 #include <array>
@@ -31,6 +43,12 @@ inline std::int32_t cardAt(const DealTable& table, int row, int column)
     assert(row >= 0 && row < kTableRows && column >= 0 && column < kMaxCards);
     return table.rows[static_cast<std::size_t>(row)].data()[column];
 }
+
+// The deal of m cards as one permutation: deals 1..m from row 0 into row 1 and
+// returns 1, the row that now says it. Place c of any deck, once dealt, holds
+// the card that was at place cardAt(table, 1, c) - 1 before. Needs
+// m <= kMaxCards; with m <= 0 touches no row.
+int dealOrder(DealTable& table, std::int32_t m);
 
 // Deals trial number `trial` (1, 2, ... without limit) and returns the row that
 // now holds its deck. Past the last row the table starts over at row 0, so the
