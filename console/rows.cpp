@@ -109,18 +109,31 @@ std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t pre
     const std::size_t cards = cardsOf(m);
     assert(previous + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
     char* const pending = out.pending.data();
-    std::copy_n(heading.text.data() + heading.start, TrialHeading::kCopy, pending + out.size);
+    // Two halves: each is one move, where a whole copy_n of 32 bytes is a call.
+    constexpr std::size_t kHalf = TrialHeading::kCopy / 2;
+    const char* const headingText = heading.text.data() + heading.start;
+    std::copy_n(headingText, kHalf, pending + out.size);
+    std::copy_n(headingText + kHalf, kHalf, pending + out.size + kHalf);
     const std::size_t start = out.size + heading.size;
-    // Cell `card` of the previous row starts at from + kCardWidth * card.
     const char* const from = pending + previous;
     char* next = pending + start;
-    for (std::size_t column = 0; column < cards; ++column) {
-        const auto place =
-            static_cast<std::size_t>(cardAt(table, order, static_cast<int>(column)) - 1);
-        assert(place < cards);
-        std::copy_n(from + kCardWidth * place, kCardCopy, next);
-        next += kCardWidth;
+    const auto gather = [&](int column, std::size_t cell) {
+        const auto card = static_cast<std::size_t>(cardAt(table, order, column));
+        assert(card >= 1 && card <= cards);
+        // Card c's cell in the previous row, at place c - 1 there.
+        std::copy_n(from + (kCardWidth * card - kCardWidth), kCardCopy, next + kCardWidth * cell);
+    };
+    // Four cards a step: the loop's own count and jump would cost as much as a card.
+    const int count = static_cast<int>(cards);
+    int column = 0;
+    for (; column + 4 <= count; column += 4, next += 4 * kCardWidth) {
+        gather(column, 0);
+        gather(column + 1, 1);
+        gather(column + 2, 2);
+        gather(column + 3, 3);
     }
+    for (; column < count; ++column, next += kCardWidth)
+        gather(column, 0);
     out.size = start + kCardWidth * cards;
     return start;
 }
