@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "deal/deal_table.h"
@@ -161,6 +162,36 @@ TEST_F(DealTableTest, TheSourceRowIsConsumed)
     fillInitialRow(table, 1);
     dealTrial(table, 0, 1);
     EXPECT_EQ(rowOf(table, 0, 1), Row{1}); // one card: nothing moves
+}
+
+// The order that dealOrder works out, applied to any deck, must deal it as the
+// rule does: a deck of distinct values other than 1..m, so that a place is not
+// mistaken for the card there.
+TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
+{
+    for (int m = 0; m <= kMaxCards; ++m) {
+        fillWith(-7);
+        const int order = dealOrder(table, m);
+        Row deck;
+        for (int place = 0; place < m; ++place)
+            deck.push_back(1000 - 7 * place);
+        Row byOrder;
+        for (int column = 0; column < m; ++column) {
+            const int card = cardAt(table, order, column);
+            ASSERT_GE(card, 1) << "m = " << m;
+            ASSERT_LE(card, m) << "m = " << m;
+            byOrder.push_back(deck[static_cast<std::size_t>(card - 1)]);
+        }
+        EXPECT_EQ(byOrder, deal(deck)) << "m = " << m;
+        // Only the two rows it deals in, and within them only m cells.
+        for (int row = 0; row < kTableRows; ++row)
+            for (int column = row < 2 ? std::max(m, 0) : 0; column < kMaxCards; ++column)
+                ASSERT_EQ(cardAt(table, row, column), -7) << "m = " << m;
+    }
+    fillWith(-7);
+    dealOrder(table, -5);
+    for (int column = 0; column < kMaxCards; ++column)
+        ASSERT_EQ(cardAt(table, 0, column), -7);
 }
 
 } // namespace

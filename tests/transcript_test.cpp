@@ -159,6 +159,25 @@ TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
     }
 }
 
+// Passes many times longer than the output buffer, one after another in one
+// run: each trial's row is gathered from the row before, which handing the
+// output over in between must not lose, and the trial numbers pass several
+// changes in their number of digits.
+TEST(Transcript, LongPassesMatchTheRuleByteForByte)
+{
+    const struct {
+        int m;
+        int n;
+    } passes[] = {{100, 1200}, {1, 12000}, {37, 2500}, {0, 12000}, {99, 1100}, {2, 3}};
+    Transcript t{"long passes", "", ""};
+    for (const auto& p : passes) {
+        t.input += std::to_string(p.m) + " " + std::to_string(p.n) + "\n";
+        t.output += pass(p.m, p.n);
+    }
+    t.output += kEndAtCardPrompt;
+    expectTranscript(t, t.input);
+}
+
 // The input typed with a Japanese input method on: every ASCII digit, sign and
 // space in its full-width form, in one encoding.
 std::string fullWidth(const std::string& ascii, bool utf8)

@@ -1,0 +1,56 @@
+// A trial's heading is stepped as text, not formatted: every step must give
+// the next number's heading, across every change in the number of digits up
+// to the largest trial there can be.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/rows.h"
+#include "console/texts.h"
+
+namespace {
+
+std::string textOf(const TrialHeading& heading)
+{
+    return std::string(heading.text.data() + heading.start, heading.size);
+}
+
+std::string expected(std::uint64_t trial, std::string_view end)
+{
+    return "\n" + std::to_string(trial) + std::string(end);
+}
+
+TEST(TrialHeading, StepsToTheNextNumber)
+{
+    // Runs of steps from each start, over every power of ten up to the
+    // largest 32-bit trial number and one past it.
+    const std::uint32_t starts[] = {1,         8,          95,         990,      9990,
+                                    99990,     999990,     9999990,    99999990, 999999990,
+                                    123456789, 2147483640, 4294967290u};
+    for (const std::string_view end :
+         {kShiftJisTexts.trialHeadingEnd, kUtf8Texts.trialHeadingEnd}) {
+        for (const std::uint32_t start : starts) {
+            TrialHeading heading = trialHeading(start, end);
+            ASSERT_EQ(textOf(heading), expected(start, end));
+            for (std::uint64_t trial = start + std::uint64_t{1}; trial <= start + std::uint64_t{20};
+                 ++trial) {
+                stepTrialHeading(heading);
+                ASSERT_EQ(textOf(heading), expected(trial, end)) << "from " << start;
+            }
+        }
+    }
+}
+
+TEST(TrialHeading, TwelveThousandStepsFromOne)
+{
+    const std::string_view end = kShiftJisTexts.trialHeadingEnd;
+    TrialHeading heading = trialHeading(1, end);
+    for (std::uint64_t trial = 1; trial <= 12000; ++trial) {
+        ASSERT_EQ(textOf(heading), expected(trial, end));
+        stepTrialHeading(heading);
+    }
+}
+
+} // namespace
