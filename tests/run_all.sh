@@ -10,6 +10,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
     clang                                        # sanitizers and libFuzzer
     valgrind                                     # the cost check (callgrind)
+    time                                         # the throughput benchmark's peak memory
     dpkg-dev file groff-base                     # the packages and the man page
     lintian devscripts                           # Debian's checks of them (hardening-check)
     strip-nondeterminism diffoscope-minimal git  # reproducible packages
