@@ -14,10 +14,10 @@ struct Output {
     std::FILE* file = nullptr;
     OutputForm form = OutputForm::ShiftJis; // see chooseOutputForm
     // The only buffer: it goes out whole before every read and whenever it is
-    // full, so a file, a pipe or a terminal gets one write for hundreds of
-    // rows. 128 KiB, the blocks cat copies in: a long pass costs few system
-    // calls, and the buffer still stays in the processor's cache. Handing it
-    // over leaves its bytes as they were.
+    // full. 128 KiB, the blocks cat copies in: a long pass costs few system
+    // calls, and the buffer stays in the processor's cache. The web page draws
+    // each block before the next is made and answers keys in between. Handing
+    // the buffer over leaves its bytes as they were.
     static constexpr std::size_t kCapacity = 128 * 1024;
     std::array<char, kCapacity> pending;
     std::size_t size = 0;
