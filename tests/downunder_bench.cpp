@@ -1,6 +1,7 @@
-// Cost of the deal and of one full pass (m = 100, n = 255) into a null sink,
-// beside the plain way of writing the same pass (scanf, a printf per card, the
-// close-up deal) and the floor: copying the pass's output bytes once.
+// Cost of the deal, of a trial as the program writes it (a gathered row), and
+// of one full pass (m = 100, n = 255) into a null sink, beside the plain way of
+// writing the same pass (scanf, a printf per card, the close-up deal) and the
+// floor: copying the pass's output bytes once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "console/dialogue.h"
+#include "console/rows.h"
+#include "console/texts.h"
 #include "plain_pass.h"
 
 namespace {
@@ -39,6 +42,26 @@ void BM_DealTrial(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DealTrial)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// What a trial costs the program now: its heading stepped and copied, and its
+// row gathered from the one before, straight into the pending output.
+void BM_GatherTrial(benchmark::State& state)
+{
+    Streams streams;
+    auto table = std::make_unique<DealTable>();
+    auto out = std::make_unique<Output>();
+    out->file = streams.out;
+    fillInitialRow(*table, kMaxCards);
+    std::size_t row = writeRow(*out, *table, 0, kMaxCards);
+    const int order = dealOrder(*table, kMaxCards);
+    TrialHeading heading = trialHeading(1, kShiftJisTexts.trialHeadingEnd);
+    for (auto _ : state) {
+        row = writeTrial(*out, heading, row, *table, order, kMaxCards);
+        stepTrialHeading(heading);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GatherTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_PlainDealTrial(benchmark::State& state)
 {
@@ -143,6 +166,7 @@ int main(int argc, char** argv)
             std::printf("%-40s %8.3f\n", name, median.at(of) / median.at(to));
     };
     ratio("the deal, to the plain close-up deal", "BM_DealTrial", "BM_PlainDealTrial");
+    ratio("a trial gathered, to the plain deal alone", "BM_GatherTrial", "BM_PlainDealTrial");
     ratio("a full pass, to the floor", "BM_FullPass", "BM_CopyOutputOnce");
     ratio("a full pass, to the plain pass", "BM_FullPass", "BM_PlainPass");
     benchmark::Shutdown();
