@@ -107,10 +107,10 @@ void runDialoguePass(DialogueState& state)
     // Every trial deals alike: the deal is worked out once, and each trial's
     // row is gathered from the one before. A failed write cuts the pass short:
     // nothing more would reach anyone.
-    const int order = dealOrder(state.table, state.m);
+    const int cells = cellOrder(state.table, dealOrder(state.table, state.m), state.m);
     TrialHeading heading = trialHeading(1, texts.trialHeadingEnd);
     for (std::int32_t left = state.n; left > 0 && out.error == 0; --left) {
-        row = writeTrial(out, heading, row, state.table, order, state.m);
+        row = writeTrial(out, heading, row, state.table, cells, state.m);
         stepTrialHeading(heading);
     }
     writeText(out, texts.passEnd);

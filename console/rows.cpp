@@ -102,8 +102,17 @@ std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t 
     return start;
 }
 
+int cellOrder(DealTable& table, int order, std::int32_t m)
+{
+    assert(order >= 0 && order + 1 < kTableRows);
+    std::int32_t* const cells = table.rows[static_cast<std::size_t>(order) + 1].data();
+    for (int column = 0; column < m; ++column)
+        cells[column] = static_cast<std::int32_t>(kCardWidth) * (cardAt(table, order, column) - 1);
+    return order + 1;
+}
+
 std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                       const DealTable& table, int order, std::int32_t m)
+                       const DealTable& table, int cells, std::int32_t m)
 {
     makeRoom(out, kTrialCapacity); // once for the heading and the row
     const std::size_t cards = cardsOf(m);
@@ -118,10 +127,9 @@ std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t pre
     const char* const from = pending + previous;
     char* next = pending + start;
     const auto gather = [&](int column, std::size_t cell) {
-        const auto card = static_cast<std::size_t>(cardAt(table, order, column));
-        assert(card >= 1 && card <= cards);
-        // Card c's cell in the previous row, at place c - 1 there.
-        std::copy_n(from + (kCardWidth * card - kCardWidth), kCardCopy, next + kCardWidth * cell);
+        const auto offset = static_cast<std::size_t>(cardAt(table, cells, column));
+        assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
+        std::copy_n(from + offset, kCardCopy, next + kCardWidth * cell);
     };
     // Four cards a step: the loop's own count and jump would cost as much as a card.
     const int count = static_cast<int>(cards);

@@ -42,10 +42,16 @@ void stepTrialHeading(TrialHeading& heading);
 // starts in the pending output, for the first trial to gather from.
 std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t m);
 
+// The deal's order in row `order` (see dealOrder) as where each card's cell
+// starts in a row's text, in bytes: written into row order + 1, which it
+// returns, so that a trial reads each cell with no arithmetic. Needs
+// order + 1 < kTableRows and m <= kMaxCards; with m <= 0 writes nothing.
+int cellOrder(DealTable& table, int order, std::int32_t m);
+
 // A trial's heading, then its row: the row whose text starts at `previous` in
-// the pending output, dealt by the order in row `order` of the table (see
-// dealOrder). Gives where the new row's text starts, for the next trial. The
+// the pending output, dealt by the cells in row `cells` of the table (see
+// cellOrder). Gives where the new row's text starts, for the next trial. The
 // previous row must be the last thing written: handing the pending output over
 // leaves its bytes where they were.
 std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                       const DealTable& table, int order, std::int32_t m);
+                       const DealTable& table, int cells, std::int32_t m);

@@ -53,10 +53,10 @@ void BM_GatherTrial(benchmark::State& state)
     out->file = streams.out;
     fillInitialRow(*table, kMaxCards);
     std::size_t row = writeRow(*out, *table, 0, kMaxCards);
-    const int order = dealOrder(*table, kMaxCards);
+    const int cells = cellOrder(*table, dealOrder(*table, kMaxCards), kMaxCards);
     TrialHeading heading = trialHeading(1, kShiftJisTexts.trialHeadingEnd);
     for (auto _ : state) {
-        row = writeTrial(*out, heading, row, *table, order, kMaxCards);
+        row = writeTrial(*out, heading, row, *table, cells, kMaxCards);
         stepTrialHeading(heading);
         benchmark::ClobberMemory();
     }
