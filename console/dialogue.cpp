@@ -103,16 +103,12 @@ void runDialoguePass(DialogueState& state)
 
     writeText(out, texts.startHeading);
     fillInitialRow(state.table, state.m);
-    std::size_t row = writeRow(out, state.table, 0, state.m);
+    const std::size_t row = writeRow(out, state.table, 0, state.m);
     // Every trial deals alike: the deal is worked out once, and each trial's
     // row is gathered from the one before. A failed write cuts the pass short:
     // nothing more would reach anyone.
     const int cells = cellOrder(state.table, dealOrder(state.table, state.m), state.m);
-    TrialHeading heading = trialHeading(1, texts.trialHeadingEnd);
-    for (std::int32_t left = state.n; left > 0 && out.error == 0; --left) {
-        row = writeTrial(out, heading, row, state.table, cells, state.m);
-        stepTrialHeading(heading);
-    }
+    writeTrials(out, texts.trialHeadingEnd, row, state.table, cells, state.m, state.n);
     writeText(out, texts.passEnd);
     if (out.error != 0)
         state.finished = true;

@@ -111,11 +111,14 @@ int cellOrder(DealTable& table, int order, std::int32_t m)
     return order + 1;
 }
 
-std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                       const DealTable& table, int cells, std::int32_t m)
+namespace {
+
+// A trial's heading, then its row, gathered from the row at `previous`; gives
+// where the new row starts. The caller has made room for kTrialCapacity.
+std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t previous,
+                        const DealTable& table, int cells, std::size_t cards)
 {
-    makeRoom(out, kTrialCapacity); // once for the heading and the row
-    const std::size_t cards = cardsOf(m);
+    assert(out.size + kTrialCapacity <= out.pending.size());
     assert(previous + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
     char* const pending = out.pending.data();
     // Two halves: each is one move, where a whole copy_n of 32 bytes is a call.
@@ -144,4 +147,22 @@ std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t pre
         gather(column, 0);
     out.size = start + kCardWidth * cards;
     return start;
+}
+
+} // namespace
+
+void writeTrials(Output& out, std::string_view end, std::size_t previous, const DealTable& table,
+                 int cells, std::int32_t m, std::int32_t n)
+{
+    const std::size_t cards = cardsOf(m);
+    TrialHeading heading = trialHeading(1, end);
+    // Counting down, so that the largest n cannot overflow the count.
+    for (std::int32_t left = n; left > 0 && out.error == 0; --left) {
+        // Room for the heading and the row, checked here rather than by a call
+        // to makeRoom for each trial.
+        if (out.pending.size() - out.size < kTrialCapacity)
+            flushOutput(out);
+        previous = appendTrial(out, heading, previous, table, cells, cards);
+        stepTrialHeading(heading);
+    }
 }

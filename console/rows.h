@@ -48,10 +48,11 @@ std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t 
 // order + 1 < kTableRows and m <= kMaxCards; with m <= 0 writes nothing.
 int cellOrder(DealTable& table, int order, std::int32_t m);
 
-// A trial's heading, then its row: the row whose text starts at `previous` in
-// the pending output, dealt by the cells in row `cells` of the table (see
-// cellOrder). Gives where the new row's text starts, for the next trial. The
+// Trials 1 to n, each a heading and a row: the first gathered from the row
+// whose text starts at `previous` in the pending output, each next one from the
+// one before, by the cells in row `cells` of the table (see cellOrder). The
 // previous row must be the last thing written: handing the pending output over
-// leaves its bytes where they were.
-std::size_t writeTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                       const DealTable& table, int cells, std::int32_t m);
+// leaves its bytes where they were. Stops early once a write has failed; with
+// n <= 0 writes nothing.
+void writeTrials(Output& out, std::string_view end, std::size_t previous, const DealTable& table,
+                 int cells, std::int32_t m, std::int32_t n);

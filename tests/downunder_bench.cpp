@@ -43,8 +43,8 @@ void BM_DealTrial(benchmark::State& state)
 }
 BENCHMARK(BM_DealTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// What a trial costs the program now: its heading stepped and copied, and its
-// row gathered from the one before, straight into the pending output.
+// What a trial costs the program now: its heading copied, and its row gathered
+// from the one before, straight into the pending output.
 void BM_GatherTrial(benchmark::State& state)
 {
     Streams streams;
@@ -52,12 +52,13 @@ void BM_GatherTrial(benchmark::State& state)
     auto out = std::make_unique<Output>();
     out->file = streams.out;
     fillInitialRow(*table, kMaxCards);
-    std::size_t row = writeRow(*out, *table, 0, kMaxCards);
+    writeRow(*out, *table, 0, kMaxCards);
     const int cells = cellOrder(*table, dealOrder(*table, kMaxCards), kMaxCards);
-    TrialHeading heading = trialHeading(1, kShiftJisTexts.trialHeadingEnd);
+    constexpr std::size_t kRowBytes = 5 * kMaxCards;
     for (auto _ : state) {
-        row = writeTrial(*out, heading, row, *table, cells, kMaxCards);
-        stepTrialHeading(heading);
+        // The row just written is the last thing in the pending output.
+        writeTrials(*out, kShiftJisTexts.trialHeadingEnd, out->size - kRowBytes, *table, cells,
+                    kMaxCards, 1);
         benchmark::ClobberMemory();
     }
 }
