@@ -21,8 +21,10 @@
 constexpr int kTableRows = 256;
 constexpr int kMaxCards = 100;
 
-// Row r, column c; column 0 is the top of the deck. Cells outside the first m
-// columns of the rows a pass has written hold whatever was there before.
+// Row r, column c; column 0 is the top of the deck. A pass deals only once,
+// from row 0 into row 1 (dealOrder), and keeps the order it gives as offsets
+// into a row's text in row 2 (cellOrder, in console/rows.h). Cells outside the
+// first m columns of the rows a pass has written hold whatever was there before.
 struct DealTable {
     std::array<std::array<std::int32_t, kMaxCards>, kTableRows> rows;
 };
