@@ -15,7 +15,7 @@ struct Source {
     {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::rewind(file);
-        in.file = file;
+        startInput(in, file);
     }
     ~Source()
     {
@@ -51,7 +51,7 @@ void expectReads(const std::vector<ReadCase>& cases)
         Source source(c.input);
         const NumberRead read = readNumber(source.in);
         EXPECT_EQ(read.status, c.status);
-        if (c.status == ReadStatus::Number) {
+        if (c.status == ReadStatus::Done) {
             EXPECT_EQ(read.value, c.value);
         }
         EXPECT_EQ(source.rest(), c.rest);
@@ -61,19 +61,19 @@ void expectReads(const std::vector<ReadCase>& cases)
 TEST(ReadNumber, ReadsLikePercentDWithoutOverflow)
 {
     expectReads({
-        {"42", ReadStatus::Number, 42, ""},
-        {" \t\n\v\f\r7x", ReadStatus::Number, 7, "x"},
-        {"+15 3\n", ReadStatus::Number, 15, " 3\n"},
-        {"-15\r\n", ReadStatus::Number, -15, "\r\n"},
-        {"007", ReadStatus::Number, 7, ""},
-        {"-0", ReadStatus::Number, 0, ""},
-        {"2147483647", ReadStatus::Number, 2147483647, ""},
-        {"2147483648", ReadStatus::Number, 2147483647, ""},
-        {"4294967299 ", ReadStatus::Number, 2147483647, " "},
-        {"99999999999999999999999999999999", ReadStatus::Number, 2147483647, ""},
-        {"-2147483648", ReadStatus::Number, -2147483647 - 1, ""},
-        {"-2147483649", ReadStatus::Number, -2147483647 - 1, ""},
-        {"-99999999999999999999999999999999;", ReadStatus::Number, -2147483647 - 1, ";"},
+        {"42", ReadStatus::Done, 42, ""},
+        {" \t\n\v\f\r7x", ReadStatus::Done, 7, "x"},
+        {"+15 3\n", ReadStatus::Done, 15, " 3\n"},
+        {"-15\r\n", ReadStatus::Done, -15, "\r\n"},
+        {"007", ReadStatus::Done, 7, ""},
+        {"-0", ReadStatus::Done, 0, ""},
+        {"2147483647", ReadStatus::Done, 2147483647, ""},
+        {"2147483648", ReadStatus::Done, 2147483647, ""},
+        {"4294967299 ", ReadStatus::Done, 2147483647, " "},
+        {"99999999999999999999999999999999", ReadStatus::Done, 2147483647, ""},
+        {"-2147483648", ReadStatus::Done, -2147483647 - 1, ""},
+        {"-2147483649", ReadStatus::Done, -2147483647 - 1, ""},
+        {"-99999999999999999999999999999999;", ReadStatus::Done, -2147483647 - 1, ";"},
         {"abc", ReadStatus::NotANumber, 0, "abc"},
         {"  x1", ReadStatus::NotANumber, 0, "x1"},
         {"+x", ReadStatus::NotANumber, 0, "x"},
@@ -105,8 +105,8 @@ TEST(ReadNumber, EveryFullWidthDigitIsItsAsciiTwin)
     for (int digit = 0; digit <= 9; ++digit) {
         SCOPED_TRACE(testing::Message() << "digit " << digit);
         expectReads({
-            {kSjisDigit[digit] + "\n", ReadStatus::Number, digit, "\n"},
-            {kUtf8Digit[digit] + "\n", ReadStatus::Number, digit, "\n"},
+            {kSjisDigit[digit] + "\n", ReadStatus::Done, digit, "\n"},
+            {kUtf8Digit[digit] + "\n", ReadStatus::Done, digit, "\n"},
         });
     }
 }
@@ -125,26 +125,26 @@ TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
     const std::string& utf5 = kUtf8Digit[5];
     expectReads({
         // mixed widths and encodings
-        {"1" + kSjisDigit[0], ReadStatus::Number, 10, ""},
-        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Number, 100, " 2"},
+        {"1" + kSjisDigit[0], ReadStatus::Done, 10, ""},
+        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Done, 100, " 2"},
         // signs
-        {kSjisPlus + sjis5, ReadStatus::Number, 5, ""},
-        {kSjisMinus + sjis5, ReadStatus::Number, -5, ""},
-        {kUtf8Plus + utf5, ReadStatus::Number, 5, ""},
-        {kUtf8Minus + utf5, ReadStatus::Number, -5, ""},
-        {kUtf8MinusSign + "5", ReadStatus::Number, -5, ""},
-        {"-" + utf5, ReadStatus::Number, -5, ""},
+        {kSjisPlus + sjis5, ReadStatus::Done, 5, ""},
+        {kSjisMinus + sjis5, ReadStatus::Done, -5, ""},
+        {kUtf8Plus + utf5, ReadStatus::Done, 5, ""},
+        {kUtf8Minus + utf5, ReadStatus::Done, -5, ""},
+        {kUtf8MinusSign + "5", ReadStatus::Done, -5, ""},
+        {"-" + utf5, ReadStatus::Done, -5, ""},
         // the ideographic space is white space, among the ASCII kinds
-        {kSjisSpace + kUtf8Space + " \n" + kSjisSpace + "3" + kUtf8Space, ReadStatus::Number, 3,
+        {kSjisSpace + kUtf8Space + " \n" + kSjisSpace + "3" + kUtf8Space, ReadStatus::Done, 3,
          kUtf8Space},
         // a character that ends a number stays whole in the input
-        {"3" + kUtf8Plus + "1", ReadStatus::Number, 3, kUtf8Plus + "1"},
-        {sjis5 + "\x83\x4a", ReadStatus::Number, 5, "\x83\x4a"},        // カ
-        {utf5 + "\xef\xbc\xb8", ReadStatus::Number, 5, "\xef\xbc\xb8"}, // Ｘ
+        {"3" + kUtf8Plus + "1", ReadStatus::Done, 3, kUtf8Plus + "1"},
+        {sjis5 + "\x83\x4a", ReadStatus::Done, 5, "\x83\x4a"},        // カ
+        {utf5 + "\xef\xbc\xb8", ReadStatus::Done, 5, "\xef\xbc\xb8"}, // Ｘ
         // saturation
-        {repeated(kSjisDigit[9], 11), ReadStatus::Number, 2147483647, ""},
-        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Number, 2147483647, ""},
-        {kUtf8Minus + "2147483649", ReadStatus::Number, -2147483647 - 1, ""},
+        {repeated(kSjisDigit[9], 11), ReadStatus::Done, 2147483647, ""},
+        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Done, 2147483647, ""},
+        {kUtf8Minus + "2147483649", ReadStatus::Done, -2147483647 - 1, ""},
     });
 }
 
@@ -174,8 +174,8 @@ TEST(ReadNumber, EverythingElseIsStillRefused)
         {"\x82", ReadStatus::NotANumber, 0, "\x82"},
         {"\xef\xbc", ReadStatus::NotANumber, 0, "\xef\xbc"},
         {"\xe3\x80", ReadStatus::NotANumber, 0, "\xe3\x80"},
-        {"7\xef\xbc", ReadStatus::Number, 7, "\xef\xbc"},
-        {"7\x82", ReadStatus::Number, 7, "\x82"},
+        {"7\xef\xbc", ReadStatus::Done, 7, "\xef\xbc"},
+        {"7\x82", ReadStatus::Done, 7, "\x82"},
         {kUtf8Minus, ReadStatus::Ended, 0, ""},
         {kSjisSpace + kUtf8Space, ReadStatus::Ended, 0, ""},
     });
