@@ -363,6 +363,45 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// What has arrived ends in a lone CR. Natively a CR is white space like any
+// other, so the answers before it are taken at once, and the 5 before it too. Windows reads a pipe
+// in text mode, which must see whether an LF follows the CR: everything that arrived with it waits
+// for the next byte, whole answers included.
+TEST(Transcript, AnswersBeforeALoneCrAtTheEndOfWhatArrived)
+{
+    int toProgram[2];
+    int fromProgram[2];
+    ASSERT_EQ(pipe(toProgram), 0);
+    ASSERT_EQ(pipe(fromProgram), 0);
+    const pid_t child = startProgram(toProgram[0], fromProgram[1],
+                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
+    ASSERT_GE(child, 0);
+    close(toProgram[0]);
+    close(fromProgram[1]);
+
+    const std::string sent = "3 1\n5\r";
+    ASSERT_EQ(write(toProgram[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const std::string firstPass = kQuitHint + kCardPrompt + kTrialPrompt + passBody(3, 1);
+    const std::string output = firstPass + kQuitHint + kCardPrompt + kTrialPrompt + "\n";
+    // Natively even the 5 is taken: the CR after it ends the number.
+    const std::size_t beforeTheNextByte =
+        underWine() ? (kQuitHint + kCardPrompt).size() : output.size() - 1;
+    expectArrives(fromProgram[0], asWritten(output.substr(0, beforeTheNextByte)));
+    if (underWine()) {
+        pollfd ready{fromProgram[0], POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 1000), 0) << "the pass came before the byte after the CR";
+    }
+    ASSERT_EQ(write(toProgram[1], "\n", 1), 1);
+    close(toProgram[1]);
+    expectArrives(fromProgram[0], asWritten(output.substr(beforeTheNextByte)));
+    close(fromProgram[0]);
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Gives the bytes a few at a time with a pause between, then closes `fd`. A
 // program that has gone away is an EPIPE here, not a SIGPIPE for the tests.
 void sendSlowly(int fd, const std::string& bytes)
