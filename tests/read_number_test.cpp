@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -186,12 +188,123 @@ TEST(ReadNumber, DiscardLineStopsAfterTheLineFeedOrAtTheEnd)
     const struct {
         std::string input;
         std::string rest;
-    } cases[] = {{"abc 5\r\n3\n", "3\n"}, {"\nx", "x"}, {"abc", ""}, {"\xe3\x82\xab\n5", "5"}};
+        ReadStatus status;
+    } cases[] = {
+        {"abc 5\r\n3\n", "3\n", ReadStatus::Done},
+        {"\nx", "x", ReadStatus::Done},
+        {"abc", "", ReadStatus::Ended},
+        {"\xe3\x82\xab\n5", "5", ReadStatus::Done},
+    };
     for (const auto& c : cases) {
         Source source(c.input);
-        discardLine(source.in);
+        EXPECT_EQ(discardLine(source.in), c.status) << "input \"" << c.input << "\"";
         EXPECT_EQ(source.rest(), c.rest) << "input \"" << c.input << "\"";
     }
+}
+
+// A stream that gives its bytes, then fails as a connection reset by the peer.
+struct FailingStream {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size)
+{
+    auto& stream = *static_cast<FailingStream*>(cookie);
+    if (stream.at == stream.bytes.size()) {
+        errno = ECONNRESET;
+        return -1;
+    }
+    const std::size_t count = std::min(size, stream.bytes.size() - stream.at);
+    stream.bytes.copy(buffer, count, stream.at);
+    stream.at += count;
+    return static_cast<ssize_t>(count);
+}
+
+const char* nameOf(ReadStatus status)
+{
+    switch (status) {
+    case ReadStatus::Done:
+        return "Done";
+    case ReadStatus::NotANumber:
+        return "NotANumber";
+    case ReadStatus::Ended:
+        return "Ended";
+    case ReadStatus::Failed:
+        return "Failed";
+    }
+    return "?";
+}
+
+// Reads as the dialogue does, a line dropped after anything not a number,
+// until the input ends or fails: each status, and each number read.
+std::string readsOf(InputSource& in)
+{
+    std::string reads;
+    for (;;) {
+        const NumberRead read = readNumber(in);
+        reads += nameOf(read.status);
+        if (read.status == ReadStatus::Done)
+            reads += " " + std::to_string(read.value);
+        if (read.status == ReadStatus::Ended || read.status == ReadStatus::Failed)
+            return reads;
+        if (read.status == ReadStatus::NotANumber) {
+            const ReadStatus dropped = discardLine(in);
+            reads += std::string(", line ") + nameOf(dropped);
+            if (dropped == ReadStatus::Failed)
+                return reads;
+        }
+        reads += ", ";
+    }
+}
+
+// Whatever a failed read cut short, a number, a full-width character or a
+// line being dropped, is Failed, never a number or the end of the input.
+TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
+{
+    const struct {
+        std::string before; // what the stream gives before it fails
+        std::string reads;
+    } cases[] = {
+        {"", "Failed"},
+        {"5 3", "Done 5, Failed"},
+        {"5 3\n", "Done 5, Done 3, Failed"},
+        {"abc", "NotANumber, line Failed"},
+        {"abc\n7 ", "NotANumber, line Done, Done 7, Failed"},
+        {"-", "Failed"},
+        {"\x82", "Failed"},      // the first byte of a full-width digit
+        {"4\xef\xbc", "Failed"}, // a full-width digit cut after two of its bytes
+        {"\xe3\x80", "Failed"},  // an ideographic space cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "before the failure \"" << c.before << "\"");
+        FailingStream failing{c.before};
+        std::FILE* file = fopencookie(&failing, "r", {readThenFail, nullptr, nullptr, nullptr});
+        ASSERT_NE(file, nullptr);
+        InputSource in;
+        startInput(in, file);
+        EXPECT_EQ(readsOf(in), c.reads);
+        EXPECT_EQ(in.error, ECONNRESET);
+        std::fclose(file);
+    }
+}
+
+// The room a console read needs and the units that fit in a room are inverse:
+// the most units whose bytes fit, and never more.
+TEST(ConsoleInput, UnitsForARoomAreTheMostWhoseBytesFit)
+{
+    for (std::size_t room = 0; room < 64; ++room) {
+        const std::size_t units = consoleUnitsFor(room);
+        if (units > 0) {
+            EXPECT_LE(consoleBytesFor(units), room) << "room " << room;
+        }
+        EXPECT_GT(consoleBytesFor(units + 1), room) << "room " << room;
+    }
+    for (std::size_t units = 1; units <= kConsoleReadUnits; ++units)
+        EXPECT_EQ(consoleUnitsFor(consoleBytesFor(units)), units);
+    // The look-ahead left over never shortens a full console read.
+    EXPECT_GE(consoleUnitsFor(InputSource{}.bytes.size() - (kLookAheadBytes - 1)),
+              kConsoleReadUnits);
 }
 
 // What a Windows console's UTF-16 becomes, read by read.
