@@ -50,7 +50,7 @@ build one 0022 UTC C.UTF-8
 build two 0077 Asia/Tokyo C "$epoch"
 
 for package in "${packages[@]}"; do
-    one="$work/one/deal/$package" two="$work/two/deal/$package"
+    one="$work/one/downunder/$package" two="$work/two/downunder/$package"
     if ! cmp -s "$one" "$two"; then
         diffoscope --text - "$one" "$two" | head -n 200 || true
         fail "$(basename "$package") differs between the two builds (above)"
