@@ -11,7 +11,7 @@
 set -euo pipefail
 deal=$1 plain=$2 pairs=${3:-21} trials=${4:-2000000}
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
