@@ -1,6 +1,7 @@
 // A trial's heading is stepped as text, not formatted: every step must give
 // the next number's heading, across every change in the number of digits up
-// to the largest trial there can be.
+// to the largest trial there can be. The cells a trial gathers by are the
+// deal's order as five-byte places in a row's text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +51,23 @@ TEST(TrialHeading, TwelveThousandStepsFromOne)
     for (std::uint64_t trial = 1; trial <= 12000; ++trial) {
         ASSERT_EQ(textOf(heading), expected(trial, end));
         stepTrialHeading(heading);
+    }
+}
+
+TEST(CellOrder, IsTheDealOrderAsPlacesInARowsText)
+{
+    DealTable table;
+    for (int m = -1; m <= kMaxCards; ++m) {
+        for (auto& row : table.rows)
+            row.fill(-7);
+        const int order = dealOrder(table, m);
+        const int cells = cellOrder(table, order, m);
+        EXPECT_EQ(cells, order + 1);
+        for (int column = 0; column < kMaxCards; ++column) {
+            const int expected = column < m ? 5 * (cardAt(table, order, column) - 1) : -7;
+            ASSERT_EQ(cardAt(table, cells, column), expected) << "m = " << m;
+            ASSERT_EQ(cardAt(table, cells + 1, column), -7) << "m = " << m;
+        }
     }
 }
 
