@@ -42,8 +42,10 @@ run_suite() { # preset; warnings are errors here
     cmake --preset "$preset" -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
-    # The cost, if this build measures it.
-    grep -h '^downunder: .* ratio ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
+    # The cost, the throughput against cat and the peak memory, if this build
+    # measures them.
+    grep -hE '^(downunder: .* ratio |  downunder .* ratio |peak memory)' \
+        "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
 echo "=== the Release build, as users run it"
