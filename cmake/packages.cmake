@@ -141,7 +141,7 @@ set(CPACK_SOURCE_PACKAGE_FILE_NAME downunder-${PROJECT_VERSION}) # unpacks into 
 # writes, so every backslash is written twice.
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" source_dir_pattern
        "${CMAKE_CURRENT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/(\\\\.git|build|web/node_modules)(/|$)"
+set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/(\\\\.git|build|(.*/)?node_modules)(/|$)"
                               "/\\\\.git$" "~$" "\\\\.swp$")
 
 include(CPack)
