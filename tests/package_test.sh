@@ -3,24 +3,24 @@
 # checks them as Debian and a user's machine would: lintian has nothing to say,
 # the fields, the files, the license and the changelog, the hardening flags,
 # that apt would install it (on this machine's architecture), that the program
-# in it answers byte for byte as the reference build does, and that the man
-# pages, English and Japanese, render through man without a warning and have
-# their whatis entries; the tarball's files, and its program static, running
-# alone: in an empty root here, under qemu-user with no system root for ARM,
-# byte for byte as the transcripts say.
+# in it answers as the transcripts say, and that the man pages, English and
+# Japanese, render through man without a warning and have their whatis
+# entries; the tarball's files, and its program static, running alone: in an
+# empty root here, under qemu-user with no system root for ARM, as the
+# transcripts say.
 #
-#   package_test.sh BUILD_DIR VERSION REFERENCE_PROGRAM TRANSCRIPT_TESTS [ARCHITECTURE EMULATOR SYSROOT]
+#   package_test.sh BUILD_DIR VERSION TRANSCRIPT_TESTS [ARCHITECTURE EMULATOR SYSROOT]
 #
 # ARCHITECTURE (Debian's name) is this machine's unless given; EMULATOR
 # starts a program of a foreign one (qemu-user), with the target's libraries
 # from SYSROOT for a dynamic program.
 set -euo pipefail
-build_dir=$1 version=$2 reference=$3 transcript_tests=$4
-architecture=${5:-$(dpkg --print-architecture)}
-emulator=${6:-} sysroot=${7:-}
+build_dir=$1 version=$2 transcript_tests=$3
+architecture=${4:-$(dpkg --print-architecture)}
+emulator=${5:-} sysroot=${6:-}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
 require file file
 require apt-get apt
@@ -30,10 +30,7 @@ require man man-db
 locale -a | grep -qx ja_JP.utf8 ||
     missing "the ja_JP.UTF-8 locale is not there (Debian: locales, then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
 
-cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
-    cat "$build_dir/package.log"
-    fail "the package target failed"
-}
+quietly "$build_dir/package.log" "the package target failed" cmake --build "$build_dir" --target package
 deb="$build_dir/downunder_${version}_${architecture}.deb"
 # The tarball names its machine as uname -m does on a PC, as Debian does on ARM.
 machine=$architecture
@@ -45,10 +42,8 @@ native=
 [[ -f $tarball ]] || fail "no $tarball"
 
 # Debian's own checks, with no overrides (the file list below has none).
-lintian --fail-on error,warning "$deb" >"$build_dir/lintian.log" 2>&1 || {
-    cat "$build_dir/lintian.log"
-    fail "lintian finds errors or warnings in $deb"
-}
+quietly "$build_dir/lintian.log" "lintian finds errors or warnings in $deb" \
+    lintian --fail-on error,warning "$deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == downunder ]] || fail "Package: $(field Package)"
@@ -76,10 +71,7 @@ expected_files='./usr/bin/downunder
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
 if [[ -n $native ]]; then
-    apt-get -s install "$(realpath "$deb")" >"$build_dir/apt.log" 2>&1 || {
-        cat "$build_dir/apt.log"
-        fail "apt-get would not install $deb"
-    }
+    quietly "$build_dir/apt.log" "apt-get would not install $deb" apt-get -s install "$(realpath "$deb")"
 fi
 
 unpacked=$(mktemp -d)
@@ -94,12 +86,9 @@ for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source
     'Read-only relocations' 'Immediate binding'; do
     grep -q "^ $check: yes" <<<"$report" || fail "hardening-check:"$'\n'"$report"
 done
-input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
-expected=$(printf '%s' "$input" | "$reference" | od -An -tx1)
-run_dynamic=()
-[[ -z $emulator ]] || run_dynamic=("$emulator" -L "$sysroot")
-got=$(printf '%s' "$input" | "${run_dynamic[@]}" "$program" | od -An -tx1)
-[[ $got == "$expected" ]] || fail "the packaged downunder answers otherwise than the reference build"
+run_dynamic=
+[[ -z $emulator ]] || run_dynamic="$emulator -L '$sysroot' "
+expect_transcripts "$transcript_tests" "$run_dynamic'$program'" "the packaged program"
 
 # The license in Debian's machine-readable form: LICENSE's permission text,
 # every line of it.
@@ -183,7 +172,7 @@ alone="$unpacked/alone"
 mkdir -p "$alone/root" "$alone/empty"
 if [[ -z $emulator ]]; then
     cp "$static" "$alone/root/downunder"
-    # By its full path: the transcripts run some cases with PATH=/usr/bin:/bin.
+    # By its full path (in /usr/sbin), whatever PATH the transcripts give it.
     chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot) || missing "chroot is not installed (Debian: coreutils)"
     if ((EUID == 0)); then
         run_alone="$chroot '$alone/root' /downunder"
@@ -199,10 +188,7 @@ else
 fi
 [[ -z $(ls -A "$alone/empty") && $(ls -A "$alone/root") == "$([[ -n $emulator ]] || echo downunder)" ]] ||
     fail "the program's root holds more than the program"
-DOWNUNDER_COMMAND=$run_alone LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" >"$build_dir/static.log" 2>&1 || {
-    cat "$build_dir/static.log"
-    fail "the tarball's downunder, $where, answers otherwise than the transcripts say"
-}
+expect_transcripts "$transcript_tests" "$run_alone" "the tarball's downunder, $where,"
 
 echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes, its static program $(stat -c %s "$static") bytes, run $where)"
 dpkg-deb -I "$deb"

@@ -12,7 +12,7 @@
 set -euo pipefail
 source_dir=$1 build_dir=$2 work=$3 version=$4
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require dpkg-parsechangelog dpkg-dev
 require strip-nondeterminism strip-nondeterminism
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
@@ -27,10 +27,8 @@ mkdir -p "$work"
 
 # The source tarball, made by the package_source target: the source as a
 # release download has it, with no .git and no build folder.
-cmake --build "$build_dir" --target package_source >"$work/source.log" 2>&1 || {
-    cat "$work/source.log"
-    fail "the package_source target failed"
-}
+quietly "$work/source.log" "the package_source target failed" \
+    cmake --build "$build_dir" --target package_source
 source_tarball="$build_dir/downunder-$version.tar.gz"
 [[ -f $source_tarball ]] || fail "no $source_tarball"
 listing=$(tar -tzf "$source_tarball")
@@ -52,20 +50,19 @@ packages=("build/release/downunder_${version}_amd64.deb" "build/release/downunde
 build() {
     mkdir -p "$work/$1"
     tar -xzf "$source_tarball" -C "$work/$1"
-    (
-        umask "$2"
-        export TZ=$3 LC_ALL=$4
-        unset SOURCE_DATE_EPOCH
-        cd "$work/$1/downunder-$version"
-        for preset in release arm64 armhf mingw web; do
-            cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
-            cmake --build --preset "$preset" --target package
-        done
-    ) >"$work/$1.log" 2>&1 || {
-        cat "$work/$1.log"
-        fail "the packages of build $1 could not be made"
-    }
+    quietly "$work/$1.log" "the packages of build $1 could not be made" \
+        make_packages "$work/$1/downunder-$version" "$2" "$3" "$4"
 }
+make_packages() ( # source umask TZ locale, in a subshell of its own
+    umask "$2"
+    export TZ=$3 LC_ALL=$4
+    unset SOURCE_DATE_EPOCH
+    cd "$1"
+    for preset in release arm64 armhf mingw web; do
+        cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
+        cmake --build --preset "$preset" --target package
+    done
+)
 build one 0022 UTC C.UTF-8
 build two 0077 Asia/Tokyo C
 
