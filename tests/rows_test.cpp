@@ -18,9 +18,14 @@ std::string textOf(const TrialHeading& heading)
     return std::string(heading.text.data() + heading.start, heading.size);
 }
 
+// Appended piece by piece: g++ 12 at -O3 gives a false -Wrestrict on the
+// temporaries of a chained "\n" + std::string.
 std::string expected(std::uint64_t trial, std::string_view end)
 {
-    return "\n" + std::to_string(trial) + std::string(end);
+    std::string text = "\n";
+    text += std::to_string(trial);
+    text += end;
+    return text;
 }
 
 TEST(TrialHeading, StepsToTheNextNumber)
