@@ -15,6 +15,7 @@ packages=(
     strip-nondeterminism diffoscope-minimal git  # reproducible packages
     qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf # arm64 and armhf
     emscripten chromium fonts-noto-cjk           # the web page, in a browser
+    firefox-esr webkit2gtk-driver xvfb xauth     # ... in Firefox and in WebKit (under Xvfb)
     man-db locales                               # the man pages, under a Japanese locale too
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

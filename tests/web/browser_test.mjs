@@ -280,7 +280,10 @@ async function puppeteerEngine(name) {
       if (!javaScript)
         await page.setJavaScriptEnabled(false);
       page.on("request", (request) => requests.push(request.url()));
-      page.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
+      page.on("pageerror", (error) => {
+        if (!error.message.includes(refusedHost)) // Firefox reports the refusal hostRefused asks for
+          fail(`the page threw: ${error.message}`);
+      });
       if (beforeLoad)
         await page.evaluateOnNewDocument(beforeLoad);
       await page.goto(url);
@@ -446,10 +449,11 @@ function checkPolicy() {
 }
 
 // In the page: whether the policy is in force: a request to a host is refused.
-function hostRefused() {
+const refusedHost = "http://127.0.0.1:9/";
+function hostRefused(host) {
   return new Promise((answered) => {
     document.addEventListener("securitypolicyviolation", (event) => answered(event.effectiveDirective || event.violatedDirective));
-    fetch("http://127.0.0.1:9/").catch(() => {});
+    fetch(host).catch(() => {});
     setTimeout(() => answered(null), 3000);
   });
 }
@@ -474,7 +478,7 @@ async function commonChecks(engine) {
 
   {
     const tab = await engine.open();
-    const directive = await tab.evaluate(hostRefused);
+    const directive = await tab.evaluate(hostRefused, refusedHost);
     if (directive !== "connect-src")
       fail(`a request to a host is not refused by the page's policy (${directive})`);
     await tab.close();
