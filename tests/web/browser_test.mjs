@@ -280,6 +280,10 @@ async function puppeteerEngine(name) {
       if (!javaScript)
         await page.setJavaScriptEnabled(false);
       page.on("request", (request) => requests.push(request.url()));
+      page.on("console", (message) => { // a refusal by the policy, among others
+        if (message.type() === "error" && !message.text().includes(refusedHost))
+          fail(`the page logged an error: ${message.text()}`);
+      });
       page.on("pageerror", (error) => {
         if (!error.message.includes(refusedHost)) // Firefox reports the refusal hostRefused asks for
           fail(`the page threw: ${error.message}`);
