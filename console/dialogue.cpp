@@ -24,23 +24,16 @@ void stopAsking(DialogueState& state)
     state.finished = true;
 }
 
-// A read that failed ends the run at once: what it may have cut short, a
-// number or a line, is not used.
-bool readFailed(DialogueState& state)
-{
-    if (state.input.error == 0)
-        return false;
-    stopAsking(state);
-    return true;
-}
-
 // Drops the rest of a refused answer's line and says why it was refused.
-// False if the read failed on the way.
+// False, with the dialogue stopped, if a read failed on the way: what it cut
+// short is not used. At the end of the input the question is still asked
+// again, and that read ends the dialogue.
 bool refuseLine(DialogueState& state, std::string_view why)
 {
-    discardLine(state.input);
-    if (readFailed(state))
+    if (discardLine(state.input) == ReadStatus::Failed) {
+        stopAsking(state);
         return false;
+    }
     writeText(state.output, why);
     return true;
 }
@@ -57,16 +50,15 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
             return std::nullopt;
         }
         const NumberRead read = readNumber(state.input);
-        if (readFailed(state))
-            return std::nullopt;
         switch (read.status) {
-        case ReadStatus::Number:
+        case ReadStatus::Done:
             return read.value;
         case ReadStatus::NotANumber:
             if (!refuseLine(state, textsOf(state).notANumber))
                 return std::nullopt;
             break;
         case ReadStatus::Ended:
+        case ReadStatus::Failed: // what the failed read cut short is not used
             stopAsking(state);
             return std::nullopt;
         }

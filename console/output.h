@@ -1,6 +1,6 @@
 // The output side: what the dialogue has written and not yet handed to
 // standard output, the handing over, and the first write that failed. The
-// platform writes, each in its POSIX, Windows and web forms, live behind it.
+// platform's writes (streams.h) stand behind it.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/terminal.h"
+#include "console/streams.h"
 
 struct Output {
     std::FILE* file = nullptr;

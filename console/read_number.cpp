@@ -74,9 +74,14 @@ Character nextCharacter(InputSource& in)
     return {Kind::Other, 0, 0};
 }
 
-} // namespace
+// How a read that ran into the end of the input ended.
+ReadStatus endOf(const InputSource& in)
+{
+    return in.error != 0 ? ReadStatus::Failed : ReadStatus::Ended;
+}
 
-NumberRead readNumber(InputSource& in)
+// The number as "%d" reads it, as if no read could fail.
+NumberRead readAnyNumber(InputSource& in)
 {
     Character c = nextCharacter(in);
     for (; c.kind == Kind::Space; c = nextCharacter(in))
@@ -101,14 +106,27 @@ NumberRead readNumber(InputSource& in)
         magnitude = std::min(limit, magnitude * 10 + c.digit);
         takeBytes(in, c.length);
     }
-    return {ReadStatus::Number, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
+    return {ReadStatus::Done, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
 }
 
-void discardLine(InputSource& in)
+} // namespace
+
+NumberRead readNumber(InputSource& in)
+{
+    const NumberRead read = readAnyNumber(in);
+    // A read that failed on the way may have cut short what was read: a
+    // number, or a full-width character that would have made one.
+    if (in.error != 0)
+        return {ReadStatus::Failed, 0};
+    return read;
+}
+
+ReadStatus discardLine(InputSource& in)
 {
     for (int c = peekByte(in, 0); c != EOF; c = peekByte(in, 0)) {
         takeBytes(in, 1);
         if (c == '\n')
-            break;
+            return ReadStatus::Done;
     }
+    return endOf(in);
 }

@@ -7,15 +7,17 @@
 
 #include "console/input.h"
 
+// How a read ended: the one status the dialogue acts on.
 enum class ReadStatus {
-    Number,     // value holds the number, saturated to the 32-bit range
+    Done,       // read to its end: a number (value holds it), or a line
     NotANumber, // the offending character is still in the input
-    Ended,      // the input ended (or failed) before a number was complete
+    Ended,      // the input ended first
+    Failed,     // a read failed (the input's error says why); what it cut short is not used
 };
 
 struct NumberRead {
     ReadStatus status;
-    std::int32_t value;
+    std::int32_t value; // for Done, saturated to the 32-bit range
 };
 
 // Skips white space, takes an optional sign and decimal digits, and leaves the
@@ -27,5 +29,5 @@ struct NumberRead {
 //   the ideographic space     81 40         E3 80 80
 NumberRead readNumber(InputSource& in);
 
-// Drops the input up to and including the next line feed.
-void discardLine(InputSource& in);
+// Drops the input up to and including the next line feed: Done, Ended or Failed.
+ReadStatus discardLine(InputSource& in);

@@ -65,7 +65,7 @@ void BM_FullPass(benchmark::State& state)
     for (auto _ : state) {
         std::rewind(streams.in);
         dialogue->input = {};
-        dialogue->input.file = streams.in;
+        startInput(dialogue->input, streams.in);
         runDialoguePass(*dialogue);
     }
 }
@@ -92,7 +92,7 @@ std::string passOutput()
     std::fputs(kPassInput, streams.in);
     std::rewind(streams.in);
     auto dialogue = std::make_unique<DialogueState>();
-    dialogue->input.file = streams.in;
+    startInput(dialogue->input, streams.in);
     dialogue->output.file = captured;
     runDialoguePass(*dialogue);
     finishDialogue(*dialogue); // hands over what is still pending

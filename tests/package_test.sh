@@ -3,22 +3,22 @@
 # checks them as Debian and a user's machine would: lintian has nothing to say,
 # the fields, the files, the license and the changelog, the hardening flags,
 # that apt would install it (on this machine's architecture), that the program
-# in it answers byte for byte as the reference build does, and that the man
+# in it answers as the transcripts say, and that the man
 # pages, English and Japanese, render through man without a warning; the
 # tarball's files.
 #
-#   package_test.sh BUILD_DIR VERSION REFERENCE_DEAL [ARCHITECTURE EMULATOR...]
+#   package_test.sh BUILD_DIR VERSION TRANSCRIPT_TESTS [ARCHITECTURE EMULATOR...]
 #
 # ARCHITECTURE is this machine's unless given; EMULATOR starts a program of a
 # foreign one (qemu-user, with -L).
 set -euo pipefail
-build_dir=$1 version=$2 reference=$3
+build_dir=$1 version=$2 transcript_tests=$3
 architecture=${4:-$(dpkg --print-architecture)}
 shift $(($# < 4 ? $# : 4))
 emulator=("$@")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
 require file file
 require apt-get apt
@@ -28,10 +28,7 @@ require man man-db
 locale -a | grep -qx ja_JP.utf8 ||
     missing "the ja_JP.UTF-8 locale is not there (Debian: locales, then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
 
-cmake --build "$build_dir" --target package >"$build_dir/package.log" 2>&1 || {
-    cat "$build_dir/package.log"
-    fail "the package target failed"
-}
+quietly "$build_dir/package.log" "the package target failed" cmake --build "$build_dir" --target package
 deb="$build_dir/downunder_${version}_${architecture}.deb"
 native=
 tarball="$build_dir/downunder-${version}-Linux-${architecture}.tar.gz" # cross-built
@@ -43,10 +40,8 @@ fi
 [[ -f $tarball ]] || fail "no $tarball"
 
 # Debian's own checks, with no overrides (the file list below has none).
-lintian --fail-on error,warning "$deb" >"$build_dir/lintian.log" 2>&1 || {
-    cat "$build_dir/lintian.log"
-    fail "lintian finds errors or warnings in $deb"
-}
+quietly "$build_dir/lintian.log" "lintian finds errors or warnings in $deb" \
+    lintian --fail-on error,warning "$deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == downunder ]] || fail "Package: $(field Package)"
@@ -74,10 +69,7 @@ expected_files='./usr/bin/downunder
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
 if [[ -n $native ]]; then
-    apt-get -s install "$(realpath "$deb")" >"$build_dir/apt.log" 2>&1 || {
-        cat "$build_dir/apt.log"
-        fail "apt-get would not install $deb"
-    }
+    quietly "$build_dir/apt.log" "apt-get would not install $deb" apt-get -s install "$(realpath "$deb")"
 fi
 
 unpacked=$(mktemp -d)
@@ -92,10 +84,7 @@ for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source
     'Read-only relocations' 'Immediate binding'; do
     grep -q "^ $check: yes" <<<"$report" || fail "hardening-check:"$'\n'"$report"
 done
-input=$'5 2\n\xef\xbc\x93 \x82\x50\nabc\n'
-expected=$(printf '%s' "$input" | "$reference" | od -An -tx1)
-got=$(printf '%s' "$input" | "${emulator[@]}" "$program" | od -An -tx1)
-[[ $got == "$expected" ]] || fail "the packaged downunder answers otherwise than the reference build"
+expect_transcripts "$transcript_tests" "${emulator[*]} '$program'" "the packaged program"
 
 # The license in Debian's machine-readable form: LICENSE's permission text,
 # every line of it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ struct Source {
     {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::rewind(file);
-        in.file = file;
+        startInput(in, file);
     }
     ~Source()
     {
@@ -51,7 +53,7 @@ void expectReads(const std::vector<ReadCase>& cases)
         Source source(c.input);
         const NumberRead read = readNumber(source.in);
         EXPECT_EQ(read.status, c.status);
-        if (c.status == ReadStatus::Number) {
+        if (c.status == ReadStatus::Done) {
             EXPECT_EQ(read.value, c.value);
         }
         EXPECT_EQ(source.rest(), c.rest);
@@ -61,19 +63,19 @@ void expectReads(const std::vector<ReadCase>& cases)
 TEST(ReadNumber, ReadsLikePercentDWithoutOverflow)
 {
     expectReads({
-        {"42", ReadStatus::Number, 42, ""},
-        {" \t\n\v\f\r7x", ReadStatus::Number, 7, "x"},
-        {"+15 3\n", ReadStatus::Number, 15, " 3\n"},
-        {"-15\r\n", ReadStatus::Number, -15, "\r\n"},
-        {"007", ReadStatus::Number, 7, ""},
-        {"-0", ReadStatus::Number, 0, ""},
-        {"2147483647", ReadStatus::Number, 2147483647, ""},
-        {"2147483648", ReadStatus::Number, 2147483647, ""},
-        {"4294967299 ", ReadStatus::Number, 2147483647, " "},
-        {"99999999999999999999999999999999", ReadStatus::Number, 2147483647, ""},
-        {"-2147483648", ReadStatus::Number, -2147483647 - 1, ""},
-        {"-2147483649", ReadStatus::Number, -2147483647 - 1, ""},
-        {"-99999999999999999999999999999999;", ReadStatus::Number, -2147483647 - 1, ";"},
+        {"42", ReadStatus::Done, 42, ""},
+        {" \t\n\v\f\r7x", ReadStatus::Done, 7, "x"},
+        {"+15 3\n", ReadStatus::Done, 15, " 3\n"},
+        {"-15\r\n", ReadStatus::Done, -15, "\r\n"},
+        {"007", ReadStatus::Done, 7, ""},
+        {"-0", ReadStatus::Done, 0, ""},
+        {"2147483647", ReadStatus::Done, 2147483647, ""},
+        {"2147483648", ReadStatus::Done, 2147483647, ""},
+        {"4294967299 ", ReadStatus::Done, 2147483647, " "},
+        {"99999999999999999999999999999999", ReadStatus::Done, 2147483647, ""},
+        {"-2147483648", ReadStatus::Done, -2147483647 - 1, ""},
+        {"-2147483649", ReadStatus::Done, -2147483647 - 1, ""},
+        {"-99999999999999999999999999999999;", ReadStatus::Done, -2147483647 - 1, ";"},
         {"abc", ReadStatus::NotANumber, 0, "abc"},
         {"  x1", ReadStatus::NotANumber, 0, "x1"},
         {"+x", ReadStatus::NotANumber, 0, "x"},
@@ -105,8 +107,8 @@ TEST(ReadNumber, EveryFullWidthDigitIsItsAsciiTwin)
     for (int digit = 0; digit <= 9; ++digit) {
         SCOPED_TRACE(testing::Message() << "digit " << digit);
         expectReads({
-            {kSjisDigit[digit] + "\n", ReadStatus::Number, digit, "\n"},
-            {kUtf8Digit[digit] + "\n", ReadStatus::Number, digit, "\n"},
+            {kSjisDigit[digit] + "\n", ReadStatus::Done, digit, "\n"},
+            {kUtf8Digit[digit] + "\n", ReadStatus::Done, digit, "\n"},
         });
     }
 }
@@ -125,26 +127,26 @@ TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
     const std::string& utf5 = kUtf8Digit[5];
     expectReads({
         // mixed widths and encodings
-        {"1" + kSjisDigit[0], ReadStatus::Number, 10, ""},
-        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Number, 100, " 2"},
+        {"1" + kSjisDigit[0], ReadStatus::Done, 10, ""},
+        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Done, 100, " 2"},
         // signs
-        {kSjisPlus + sjis5, ReadStatus::Number, 5, ""},
-        {kSjisMinus + sjis5, ReadStatus::Number, -5, ""},
-        {kUtf8Plus + utf5, ReadStatus::Number, 5, ""},
-        {kUtf8Minus + utf5, ReadStatus::Number, -5, ""},
-        {kUtf8MinusSign + "5", ReadStatus::Number, -5, ""},
-        {"-" + utf5, ReadStatus::Number, -5, ""},
+        {kSjisPlus + sjis5, ReadStatus::Done, 5, ""},
+        {kSjisMinus + sjis5, ReadStatus::Done, -5, ""},
+        {kUtf8Plus + utf5, ReadStatus::Done, 5, ""},
+        {kUtf8Minus + utf5, ReadStatus::Done, -5, ""},
+        {kUtf8MinusSign + "5", ReadStatus::Done, -5, ""},
+        {"-" + utf5, ReadStatus::Done, -5, ""},
         // the ideographic space is white space, among the ASCII kinds
-        {kSjisSpace + kUtf8Space + " \n" + kSjisSpace + "3" + kUtf8Space, ReadStatus::Number, 3,
+        {kSjisSpace + kUtf8Space + " \n" + kSjisSpace + "3" + kUtf8Space, ReadStatus::Done, 3,
          kUtf8Space},
         // a character that ends a number stays whole in the input
-        {"3" + kUtf8Plus + "1", ReadStatus::Number, 3, kUtf8Plus + "1"},
-        {sjis5 + "\x83\x4a", ReadStatus::Number, 5, "\x83\x4a"},        // カ
-        {utf5 + "\xef\xbc\xb8", ReadStatus::Number, 5, "\xef\xbc\xb8"}, // Ｘ
+        {"3" + kUtf8Plus + "1", ReadStatus::Done, 3, kUtf8Plus + "1"},
+        {sjis5 + "\x83\x4a", ReadStatus::Done, 5, "\x83\x4a"},        // カ
+        {utf5 + "\xef\xbc\xb8", ReadStatus::Done, 5, "\xef\xbc\xb8"}, // Ｘ
         // saturation
-        {repeated(kSjisDigit[9], 11), ReadStatus::Number, 2147483647, ""},
-        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Number, 2147483647, ""},
-        {kUtf8Minus + "2147483649", ReadStatus::Number, -2147483647 - 1, ""},
+        {repeated(kSjisDigit[9], 11), ReadStatus::Done, 2147483647, ""},
+        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Done, 2147483647, ""},
+        {kUtf8Minus + "2147483649", ReadStatus::Done, -2147483647 - 1, ""},
     });
 }
 
@@ -174,8 +176,8 @@ TEST(ReadNumber, EverythingElseIsStillRefused)
         {"\x82", ReadStatus::NotANumber, 0, "\x82"},
         {"\xef\xbc", ReadStatus::NotANumber, 0, "\xef\xbc"},
         {"\xe3\x80", ReadStatus::NotANumber, 0, "\xe3\x80"},
-        {"7\xef\xbc", ReadStatus::Number, 7, "\xef\xbc"},
-        {"7\x82", ReadStatus::Number, 7, "\x82"},
+        {"7\xef\xbc", ReadStatus::Done, 7, "\xef\xbc"},
+        {"7\x82", ReadStatus::Done, 7, "\x82"},
         {kUtf8Minus, ReadStatus::Ended, 0, ""},
         {kSjisSpace + kUtf8Space, ReadStatus::Ended, 0, ""},
     });
@@ -186,12 +188,123 @@ TEST(ReadNumber, DiscardLineStopsAfterTheLineFeedOrAtTheEnd)
     const struct {
         std::string input;
         std::string rest;
-    } cases[] = {{"abc 5\r\n3\n", "3\n"}, {"\nx", "x"}, {"abc", ""}, {"\xe3\x82\xab\n5", "5"}};
+        ReadStatus status;
+    } cases[] = {
+        {"abc 5\r\n3\n", "3\n", ReadStatus::Done},
+        {"\nx", "x", ReadStatus::Done},
+        {"abc", "", ReadStatus::Ended},
+        {"\xe3\x82\xab\n5", "5", ReadStatus::Done},
+    };
     for (const auto& c : cases) {
         Source source(c.input);
-        discardLine(source.in);
+        EXPECT_EQ(discardLine(source.in), c.status) << "input \"" << c.input << "\"";
         EXPECT_EQ(source.rest(), c.rest) << "input \"" << c.input << "\"";
     }
+}
+
+// A stream that gives its bytes, then fails as a connection reset by the peer.
+struct FailingStream {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size)
+{
+    auto& stream = *static_cast<FailingStream*>(cookie);
+    if (stream.at == stream.bytes.size()) {
+        errno = ECONNRESET;
+        return -1;
+    }
+    const std::size_t count = std::min(size, stream.bytes.size() - stream.at);
+    stream.bytes.copy(buffer, count, stream.at);
+    stream.at += count;
+    return static_cast<ssize_t>(count);
+}
+
+const char* nameOf(ReadStatus status)
+{
+    switch (status) {
+    case ReadStatus::Done:
+        return "Done";
+    case ReadStatus::NotANumber:
+        return "NotANumber";
+    case ReadStatus::Ended:
+        return "Ended";
+    case ReadStatus::Failed:
+        return "Failed";
+    }
+    return "?";
+}
+
+// Reads as the dialogue does, a line dropped after anything not a number,
+// until the input ends or fails: each status, and each number read.
+std::string readsOf(InputSource& in)
+{
+    std::string reads;
+    for (;;) {
+        const NumberRead read = readNumber(in);
+        reads += nameOf(read.status);
+        if (read.status == ReadStatus::Done)
+            reads += " " + std::to_string(read.value);
+        if (read.status == ReadStatus::Ended || read.status == ReadStatus::Failed)
+            return reads;
+        if (read.status == ReadStatus::NotANumber) {
+            const ReadStatus dropped = discardLine(in);
+            reads += std::string(", line ") + nameOf(dropped);
+            if (dropped == ReadStatus::Failed)
+                return reads;
+        }
+        reads += ", ";
+    }
+}
+
+// Whatever a failed read cut short, a number, a full-width character or a
+// line being dropped, is Failed, never a number or the end of the input.
+TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
+{
+    const struct {
+        std::string before; // what the stream gives before it fails
+        std::string reads;
+    } cases[] = {
+        {"", "Failed"},
+        {"5 3", "Done 5, Failed"},
+        {"5 3\n", "Done 5, Done 3, Failed"},
+        {"abc", "NotANumber, line Failed"},
+        {"abc\n7 ", "NotANumber, line Done, Done 7, Failed"},
+        {"-", "Failed"},
+        {"\x82", "Failed"},      // the first byte of a full-width digit
+        {"4\xef\xbc", "Failed"}, // a full-width digit cut after two of its bytes
+        {"\xe3\x80", "Failed"},  // an ideographic space cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "before the failure \"" << c.before << "\"");
+        FailingStream failing{c.before};
+        std::FILE* file = fopencookie(&failing, "r", {readThenFail, nullptr, nullptr, nullptr});
+        ASSERT_NE(file, nullptr);
+        InputSource in;
+        startInput(in, file);
+        EXPECT_EQ(readsOf(in), c.reads);
+        EXPECT_EQ(in.error, ECONNRESET);
+        std::fclose(file);
+    }
+}
+
+// The room a console read needs and the units that fit in a room are inverse:
+// the most units whose bytes fit, and never more.
+TEST(ConsoleInput, UnitsForARoomAreTheMostWhoseBytesFit)
+{
+    for (std::size_t room = 0; room < 64; ++room) {
+        const std::size_t units = consoleUnitsFor(room);
+        if (units > 0) {
+            EXPECT_LE(consoleBytesFor(units), room) << "room " << room;
+        }
+        EXPECT_GT(consoleBytesFor(units + 1), room) << "room " << room;
+    }
+    for (std::size_t units = 1; units <= kConsoleReadUnits; ++units)
+        EXPECT_EQ(consoleUnitsFor(consoleBytesFor(units)), units);
+    // The look-ahead left over never shortens a full console read.
+    EXPECT_GE(consoleUnitsFor(InputSource{}.bytes.size() - (kLookAheadBytes - 1)),
+              kConsoleReadUnits);
 }
 
 // What a Windows console's UTF-16 becomes, read by read.

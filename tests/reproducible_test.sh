@@ -9,7 +9,7 @@
 set -euo pipefail
 source_dir=$1 work=$2 version=$3
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require git git
 require strip-nondeterminism strip-nondeterminism
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
@@ -32,25 +32,24 @@ build() {
     local copy="$work/$1/downunder"
     mkdir -p "$copy"
     (cd "$source_dir" && tar --exclude=./build -cf - .) | tar -xf - -C "$copy"
-    (
-        umask "$2"
-        export TZ=$3 LC_ALL=$4
-        if [[ -n ${5:-} ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
-        cd "$copy"
-        for preset in release arm64 armhf mingw web; do
-            cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
-            cmake --build --preset "$preset" --target package
-        done
-    ) >"$work/$1.log" 2>&1 || {
-        cat "$work/$1.log"
-        fail "the packages of build $1 could not be made"
-    }
+    quietly "$work/$1.log" "the packages of build $1 could not be made" \
+        make_packages "$copy" "$2" "$3" "$4" "${5:-}"
 }
+make_packages() ( # copy umask TZ locale SOURCE_DATE_EPOCH-or-empty, in a subshell of its own
+    umask "$2"
+    export TZ=$3 LC_ALL=$4
+    if [[ -n $5 ]]; then export SOURCE_DATE_EPOCH=$5; else unset SOURCE_DATE_EPOCH; fi
+    cd "$1"
+    for preset in release arm64 armhf mingw web; do
+        cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
+        cmake --build --preset "$preset" --target package
+    done
+)
 build one 0022 UTC C.UTF-8
 build two 0077 Asia/Tokyo C "$epoch"
 
 for package in "${packages[@]}"; do
-    one="$work/one/deal/$package" two="$work/two/deal/$package"
+    one="$work/one/downunder/$package" two="$work/two/downunder/$package"
     if ! cmp -s "$one" "$two"; then
         diffoscope --text - "$one" "$two" | head -n 200 || true
         fail "$(basename "$package") differs between the two builds (above)"

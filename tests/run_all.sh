@@ -4,20 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-    cmake make g++ libgtest-dev libbenchmark-dev # build, unit tests, benchmark
-    tmux xfonts-encodings                        # the real-terminal test, with luit below
-    g++-mingw-w64-x86-64-posix wine wine64       # the Windows build, run under Wine
-    clang                                        # sanitizers and libFuzzer
-    valgrind                                     # the cost check (callgrind)
-    dpkg-dev file groff-base                     # the packages and the man page
-    lintian devscripts                           # Debian's checks of them (hardening-check)
-    strip-nondeterminism diffoscope-minimal git  # reproducible packages
-    qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf # arm64 and armhf
-    emscripten chromium fonts-noto-cjk           # the web page, in a browser
-    firefox-esr webkit2gtk-driver xvfb xauth     # ... in Firefox and in WebKit (under Xvfb)
-    man-db locales                               # the man pages, under a Japanese locale too
-)
+source tests/lib.sh
+
+# The packages the tests use, each named once, in tests/packages.txt.
+mapfile -t packages < <(sed 's/#.*//' tests/packages.txt | awk 'NF { print $1 }')
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 install_missing() {
     local missing=() p
@@ -72,12 +62,9 @@ echo "=== the fuzz target: its seed corpus, then a minute of fuzzing"
 run_suite fuzz
 mkdir -p build/fuzz/corpus
 log=build/fuzz/fuzz.log
-if ! build/fuzz/tests/fuzz/downunder_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
-    -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "FAIL: the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)"
-    exit 1
-fi
+quietly "$log" "the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)" \
+    build/fuzz/tests/fuzz/downunder_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
+    -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
 grep '^Done' "$log"
 
 echo "=== disk: build/ $(du -sh build | cut -f1), of which the one Wine prefix $(du -sh build/release/tests/windows/wine-prefix | cut -f1)"

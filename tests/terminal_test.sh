@@ -3,19 +3,19 @@
 # on any desktop. Keys go in with send-keys; the screen is read with
 # capture-pane and polled against a deadline, never a fixed sleep.
 #
-#   terminal_test.sh native DEAL      the Linux build: the Japanese readable on
+#   terminal_test.sh native PROGRAM   the Linux build: the Japanese readable on
 #                                     the UTF-8 screen, and through luit as a
 #                                     Shift_JIS terminal; Ctrl+C ends it
-#   terminal_test.sh windows DEAL.EXE the Windows build under Wine (WINEPREFIX
+#   terminal_test.sh windows PROGRAM  the Windows build under Wine (WINEPREFIX
 #                                     set by the caller), in Wine's console in
 #                                     code pages 437, 932 and 65001
 #
 # Every dialogue is also typed as a Japanese input method types it: full-width
 # digits, signs and spaces.
 set -euo pipefail
-mode=$1 deal=$2
+mode=$1 program=$2
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require tmux tmux
 if [[ $mode == native ]]; then
     require luit "luit xfonts-encodings"
@@ -45,11 +45,10 @@ else
     wait_seconds=20
 fi
 
-fail() {
-    printf 'FAIL: %s\n--- the screen of %s (cursor in column %s):\n' "$2" "$1" \
-        "$(t display -p -t "$1" '#{cursor_x}')"
+fail_showing_screen() { # session reason
+    printf -- '--- the screen of %s (cursor in column %s):\n' "$1" "$(t display -p -t "$1" '#{cursor_x}')"
     screen "$1" | cat -A
-    exit 1
+    fail "$2"
 }
 
 # Waits until the screen, less its empty lines at the end, is exactly $2, with
@@ -59,7 +58,7 @@ expect_screen() {
     expected=$(as_drawn "$2")
     column=$(printf '%s' "${2##*$'\n'}" | wc -L)
     until [[ "$(screen "$1")" == "$expected" && "$(t display -p -t "$1" '#{cursor_x}')" == "$column" ]]; do
-        ((SECONDS < deadline)) || fail "$1" "expected the screen:"$'\n'"$expected"$'\n'"with the cursor in column $column"
+        ((SECONDS < deadline)) || fail_showing_screen "$1" "expected the screen:"$'\n'"$expected"$'\n'"with the cursor in column $column"
         sleep 0.05
     done
 }
@@ -128,17 +127,17 @@ if [[ $mode == windows ]]; then
     # The same keys give the same screen in every code page: the console is
     # written and read as UTF-16.
     for code_page in 437 932 65001; do
-        dialogue "cp$code_page" "cd '$(dirname "$deal")' && wine cmd /c 'chcp $code_page >nul & $(basename "$deal")'" －
+        dialogue "cp$code_page" "cd '$(dirname "$program")' && wine cmd /c 'chcp $code_page >nul & $(basename "$program")'" －
         echo "ok: Wine's console in code page $code_page shows and reads the Japanese dialogue"
     done
     exit 0
 fi
 
-dialogue utf8 "'$deal'" －
+dialogue utf8 "'$program'" －
 echo "ok: a UTF-8 terminal shows and reads the Japanese dialogue"
 # luit under the C locale: downunder writes Shift_JIS, luit shows it as UTF-8, and
 # turns what is typed into Shift_JIS; it gives − (U+2212) the bytes of －.
-dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$deal'" −
+dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$program'" −
 echo "ok: a Shift_JIS terminal (luit) shows and reads the same dialogue"
 
 # Ctrl+C in the middle of a long pass ends the process at once, by SIGINT. A
@@ -152,24 +151,24 @@ start interrupt "perl -e '
     waitpid(\$pid, 0);
     open(my \$f, \">\", \"$report\") or die;
     print \$f (\$? & 127 ? \"signal \" . (\$? & 127) : \"status \" . (\$? >> 8));
-' '$deal'"
+' '$program'"
 deadline=$((SECONDS + 20))
 until [[ "$(screen interrupt)" == *"m =" ]]; do
-    ((SECONDS < deadline)) || fail interrupt "no card prompt"
+    ((SECONDS < deadline)) || fail_showing_screen interrupt "no card prompt"
     sleep 0.05
 done
 t send-keys -t interrupt '100 2000000' Enter
 deadline=$((SECONDS + 20))
 until [[ "$(screen interrupt)" == *"   99   "* ]]; do
-    ((SECONDS < deadline)) || fail interrupt "no rows of cards"
+    ((SECONDS < deadline)) || fail_showing_screen interrupt "no rows of cards"
     sleep 0.05
 done
 t send-keys -t interrupt C-c
 deadline=$((SECONDS + 5))
 until [[ -s "$report" ]]; do
-    ((SECONDS < deadline)) || fail interrupt "still running 5 s after Ctrl+C"
+    ((SECONDS < deadline)) || fail_showing_screen interrupt "still running 5 s after Ctrl+C"
     sleep 0.05
 done
-[[ "$(cat "$report")" == "signal 2" ]] || fail interrupt "ended by $(cat "$report"), not by SIGINT"
+[[ "$(cat "$report")" == "signal 2" ]] || fail_showing_screen interrupt "ended by $(cat "$report"), not by SIGINT"
 rm -r "$(dirname "$report")"
 echo "ok: Ctrl+C ends a long pass by SIGINT"

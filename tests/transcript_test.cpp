@@ -4,6 +4,7 @@
 // come out as CR LF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -359,6 +361,124 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// What has arrived ends in a lone CR. Natively a CR is white space like any
+// other, so the answers before it are taken at once, and the 5 before it too. Windows reads a pipe
+// in text mode, which must see whether an LF follows the CR: everything that arrived with it waits
+// for the next byte, whole answers included.
+TEST(Transcript, AnswersBeforeALoneCrAtTheEndOfWhatArrived)
+{
+    int toProgram[2];
+    int fromProgram[2];
+    ASSERT_EQ(pipe(toProgram), 0);
+    ASSERT_EQ(pipe(fromProgram), 0);
+    const pid_t child = startProgram(toProgram[0], fromProgram[1],
+                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
+    ASSERT_GE(child, 0);
+    close(toProgram[0]);
+    close(fromProgram[1]);
+
+    const std::string sent = "3 1\n5\r";
+    ASSERT_EQ(write(toProgram[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const std::string firstPass = kQuitHint + kCardPrompt + kTrialPrompt + passBody(3, 1);
+    const std::string output = firstPass + kQuitHint + kCardPrompt + kTrialPrompt + "\n";
+    // Natively even the 5 is taken: the CR after it ends the number.
+    const std::size_t beforeTheNextByte =
+        underWine() ? (kQuitHint + kCardPrompt).size() : output.size() - 1;
+    expectArrives(fromProgram[0], asWritten(output.substr(0, beforeTheNextByte)));
+    if (underWine()) {
+        pollfd ready{fromProgram[0], POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 1000), 0) << "the pass came before the byte after the CR";
+    }
+    ASSERT_EQ(write(toProgram[1], "\n", 1), 1);
+    close(toProgram[1]);
+    expectArrives(fromProgram[0], asWritten(output.substr(beforeTheNextByte)));
+    close(fromProgram[0]);
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Gives the bytes a few at a time with a pause between, then closes `fd`. A
+// program that has gone away is an EPIPE here, not a SIGPIPE for the tests.
+void sendSlowly(int fd, const std::string& bytes)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    constexpr std::size_t kChunk = 3; // cuts full-width characters and CR LF in two
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::size_t size = std::min(kChunk, bytes.size() - at);
+        if (write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size))
+            break;
+    }
+    close(fd);
+}
+
+// Takes everything from `fd` a little at a time with a pause between, until its
+// end or a deadline, then closes it.
+std::string receiveSlowly(int fd)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char bytes[512]; // a long pass fills the pipe many times over
+        const ssize_t count = read(fd, bytes, sizeof bytes);
+        if (count <= 0)
+            break;
+        got.append(bytes, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return got;
+}
+
+// Standard input and output made non-blocking by whoever started the program,
+// on pipes that a slow writer fills and a slow reader drains: the program
+// meets an empty input and a full output again and again, and must wait for
+// them, every byte answered and written once.
+TEST(Transcript, NonBlockingStreamsAreWaitedOn)
+{
+    if (underWine())
+        GTEST_SKIP() << "non-blocking streams are a POSIX matter";
+    for (const Transcript& t : transcripts()) {
+        SCOPED_TRACE(t.name);
+        int toProgram[2];
+        int fromProgram[2];
+        ASSERT_EQ(pipe(toProgram), 0);
+        ASSERT_EQ(pipe(fromProgram), 0);
+        for (const int fd : {toProgram[0], fromProgram[1]})
+            ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+        const auto errorPath = scratchPath(".err");
+        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(errors, 0);
+        const pid_t child = startProgram(
+            toProgram[0], fromProgram[1],
+            {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1], errors}, environ, errors);
+        ASSERT_GE(child, 0);
+        close(toProgram[0]);
+        close(fromProgram[1]);
+        close(errors);
+
+        std::thread writer(sendSlowly, toProgram[1], t.input);
+        const std::string output = receiveSlowly(fromProgram[0]);
+        writer.join();
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readFile(errorPath), "");
+        EXPECT_EQ(output, asWritten(t.output));
+        std::filesystem::remove(errorPath);
+    }
 }
 
 // Two ends of a TCP connection on the loopback: `ours` and `theirs`.

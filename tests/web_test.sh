@@ -10,24 +10,19 @@ set -euo pipefail
 source_dir=$1 build_dir=$2 export_transcripts=$3 version=$4
 shift 4
 
-source "$(dirname "$0")/require.sh"
+source "$(dirname "$0")/lib.sh"
 require em++ emscripten
 require npm npm
 require chromium chromium
-require firefox-esr firefox-esr
-require WebKitWebDriver webkit2gtk-driver
-require xvfb-run xvfb
-require xauth xauth
+require firefox-esr
+require WebKitWebDriver
+require xvfb-run
+require xauth
 require_file /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc fonts-noto-cjk # for the screenshot
 
-cmake -S "$source_dir" --preset web -B "$build_dir" "$@" >"$build_dir.log" 2>&1 || {
-    cat "$build_dir.log"
-    fail "the web build could not be configured"
-}
-cmake --build "$build_dir" --target package >>"$build_dir.log" 2>&1 || {
-    cat "$build_dir.log"
-    fail "the web build failed"
-}
+quietly "$build_dir.log" "the web build could not be configured" \
+    cmake -S "$source_dir" --preset web -B "$build_dir" "$@"
+quietly "$build_dir/package.log" "the web build failed" cmake --build "$build_dir" --target package
 page="$build_dir/downunder.html"
 size=$(stat -c %s "$page")
 ((size <= 1000000)) || fail "downunder.html is $size bytes, more than 1 MB"

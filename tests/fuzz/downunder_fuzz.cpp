@@ -112,7 +112,7 @@ void fuzzReader(std::string bytes)
     std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
     check(file != nullptr, "fmemopen");
     InputSource in;
-    in.file = file;
+    startInput(in, file);
     // How far the reads have taken the input: the stream's place less the look-ahead.
     const auto taken = [&] {
         return static_cast<std::size_t>(std::ftell(file)) - (in.end - in.start);
@@ -120,6 +120,7 @@ void fuzzReader(std::string bytes)
     for (;;) {
         const std::size_t before = taken();
         const NumberRead read = readNumber(in);
+        check(read.status != ReadStatus::Failed, "a read from memory failed");
         if (read.status == ReadStatus::Ended)
             break;
         if (read.status == ReadStatus::NotANumber) {
@@ -243,7 +244,7 @@ std::string runDialogue(std::string input, OutputForm form)
     state.m = 0;
     state.n = 0;
     state.input = {};
-    state.input.file = in;
+    startInput(state.input, in);
     state.output = {};
     state.output.file = out;
     state.output.form = form;

@@ -1,0 +1,128 @@
+// The POSIX side of the streams (Linux, and any POSIX system): a stream is a
+// file descriptor behind a stdio stream. Input is read a byte at a time
+// through stdio, output written with write(2), and either waits with poll()
+// on a stream that another program has made non-blocking.
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "console/streams.h"
+
+namespace {
+
+bool isTerminal(std::FILE* stream)
+{
+    return isatty(fileno(stream)) != 0;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view lowerCaseWord)
+{
+    const auto same = [](char c, char lower) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+    };
+    return std::search(text.begin(), text.end(), lowerCaseWord.begin(), lowerCaseWord.end(),
+                       same) != text.end();
+}
+
+// A locale that names UTF-8 but is not installed here (as in most containers,
+// or LC_CTYPE=UTF-8 from a Mac over ssh) still says what the terminal shows;
+// tmux and less read the variables themselves in that case too.
+bool localeNamesUtf8()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return containsIgnoringCase(value, "utf-8") || containsIgnoringCase(value, "utf8");
+    }
+    return false;
+}
+
+// A call that reported this did nothing, and may be made again.
+bool isRetryable(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// Waits until `fd` is ready for `events` (or has something to report, which
+// the next read or write will say); false, with errno set, if poll() failed.
+bool waitFor(int fd, short events)
+{
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// As less and lv decide: the character set of the user's locale is what the
+// terminal shows. The program itself goes on in the "C" locale.
+OutputForm chooseOutputForm(std::FILE* out)
+{
+    if (!isTerminal(out))
+        return OutputForm::ShiftJis;
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr)
+        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    else
+        utf8 = localeNamesUtf8();
+    std::setlocale(LC_CTYPE, "C");
+    return utf8 ? OutputForm::Utf8 : OutputForm::ShiftJis;
+}
+
+// write(2), not stdio: a write to a non-blocking stream may go out in part and
+// then report EAGAIN, and only write(2) says exactly how much went out, so
+// that the rest is written once, after poll() says there is room.
+bool writeBytes(std::FILE* out, OutputForm, std::string_view bytes)
+{
+    const int fd = fileno(out);
+    if (fd < 0) // a stream in memory (the fuzz target's) has stdio alone
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0)
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        else if (written < 0 && !isRetryable(errno))
+            return false;
+        else if (!waitFor(fd, POLLOUT))
+            return false;
+    }
+    return true;
+}
+
+void startInputStream(InputStream& stream, std::FILE* file)
+{
+    stream.file = file;
+}
+
+// A byte at a time through stdio, whose buffer spares a system call a byte.
+// Reading, unlike writing, stays exact over stdio on a non-blocking stream: a
+// read that reports EAGAIN took nothing and left stdio's buffer empty, so
+// clearing the error and reading again once poll() says there is input loses
+// nothing and repeats nothing. A stream in memory (the tests') never waits.
+StreamRead readBytes(InputStream& stream, char* bytes, std::size_t)
+{
+    for (;;) {
+        errno = 0;
+        const int c = std::getc(stream.file);
+        if (c != EOF) {
+            bytes[0] = static_cast<char>(c);
+            return {1, 0};
+        }
+        if (!std::ferror(stream.file))
+            return {};
+        const int error = errno != 0 ? errno : EIO;
+        if (!isRetryable(error))
+            return {0, error};
+        std::clearerr(stream.file);
+        if (!waitFor(fileno(stream.file), POLLIN))
+            return {0, errno};
+    }
+}

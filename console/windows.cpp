@@ -1,0 +1,116 @@
+// The Windows side of the streams: a stream is a C runtime stream in text
+// mode, or a console, which is read and written as UTF-16 so that every code
+// page reads and shows alike.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include <io.h>
+#include <windows.h>
+
+#include "console/streams.h"
+
+namespace {
+
+HANDLE handleOf(std::FILE* stream)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+bool isConsole(std::FILE* stream)
+{
+    DWORD mode = 0; // GetConsoleMode fails on files and pipes
+    return GetConsoleMode(handleOf(stream), &mode) != 0;
+}
+
+// UTF-8 to the console, piece by piece, never splitting a character; each line
+// feed goes out as CR LF, as the text mode would write it.
+bool writeToConsole(std::FILE* out, std::string_view bytes)
+{
+    constexpr std::size_t kPiece = 1024;
+    // Static, off the stack: 6 KiB of locals would be probed page by page
+    // (__chkstk) on every write; one thread writes, so one copy serves.
+    static std::array<wchar_t, kPiece> wide;
+    static std::array<wchar_t, 2 * kPiece> lines; // every unit may be a line feed
+    while (!bytes.empty()) {
+        std::size_t take = std::min(bytes.size(), kPiece);
+        for (int back = 0; back < 3 && take < bytes.size() &&
+                           (static_cast<unsigned char>(bytes[take]) & 0xc0) == 0x80;
+             ++back)
+            --take;
+        const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(take),
+                                              wide.data(), static_cast<int>(wide.size()));
+        std::size_t length = 0;
+        for (int i = 0; i < count; ++i) {
+            if (wide[i] == L'\n')
+                lines[length++] = L'\r';
+            lines[length++] = wide[i];
+        }
+        DWORD written = 0;
+        if (count == 0 || !WriteConsoleW(handleOf(out), lines.data(), static_cast<DWORD>(length),
+                                         &written, nullptr)) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(take);
+    }
+    return true;
+}
+
+// A console gives its input as UTF-16 whatever its code page (a byte read in
+// code page 65001 loses every character outside ASCII), a line at a time.
+StreamRead readFromConsole(InputStream& stream, char* bytes, std::size_t room)
+{
+    std::array<char16_t, kConsoleReadUnits> units;
+    const auto asked = static_cast<DWORD>(std::min(units.size(), consoleUnitsFor(room)));
+    // A read of nothing but carriage returns, or of half a surrogate pair,
+    // gives no bytes yet: read on.
+    while (!stream.console.ended) {
+        DWORD count = 0;
+        if (!ReadConsoleW(handleOf(stream.file), units.data(), asked, &count, nullptr))
+            return {0, EIO};
+        const std::size_t size = convertConsoleInput(stream.console, {units.data(), count}, bytes);
+        if (size > 0)
+            return {size, 0};
+    }
+    return {};
+}
+
+} // namespace
+
+// A console shows UTF-16 right in any code page, so every console takes that
+// path; files and pipes keep the bytes.
+OutputForm chooseOutputForm(std::FILE* out)
+{
+    return isConsole(out) ? OutputForm::WideConsole : OutputForm::ShiftJis;
+}
+
+bool writeBytes(std::FILE* out, OutputForm form, std::string_view bytes)
+{
+    if (form == OutputForm::WideConsole)
+        return writeToConsole(out, bytes);
+    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+void startInputStream(InputStream& stream, std::FILE* file)
+{
+    stream.file = file;
+    stream.wideConsole = isConsole(file);
+}
+
+// Files and pipes a byte at a time through the C runtime's text mode, which
+// turns CR LF into LF and ends the input at a Ctrl+Z byte.
+StreamRead readBytes(InputStream& stream, char* bytes, std::size_t room)
+{
+    if (stream.wideConsole)
+        return readFromConsole(stream, bytes, room);
+    errno = 0;
+    const int c = std::getc(stream.file);
+    if (c != EOF) {
+        bytes[0] = static_cast<char>(c);
+        return {1, 0};
+    }
+    if (!std::ferror(stream.file))
+        return {};
+    return {0, errno != 0 ? errno : EIO};
+}

@@ -1,0 +1,67 @@
+# Sourced by every test script: the skip protocol, failing with a reason,
+# running a step quietly, and the checks the scripts share.
+#
+# A test whose tool is missing reports itself skipped (status 77, which CTest
+# counts as skipped) and says why. The test command installs every tool and
+# sets DOWNUNDER_REQUIRE_ALL_TOOLS: there a missing tool is a failure.
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+require() { # command [Debian package]; the package from tests/packages.txt if not given
+    command -v "$1" >/dev/null && return
+    local package=${2:-$(package_of "$1")}
+    missing "$1 is not installed${package:+ (Debian: $package)}"
+}
+require_file() { # file Debian package
+    [[ -e $1 ]] && return
+    missing "$1 is not there (Debian: $2)"
+}
+package_of() { # command: the package tests/packages.txt says brings it
+    sed 's/#.*//' "$tests_dir/packages.txt" | awk -v tool="$1" '{ for (i = 2; i <= NF; ++i) if ($i == tool) print $1 }'
+}
+missing() { # why
+    if [[ -n ${DOWNUNDER_REQUIRE_ALL_TOOLS:-} ]]; then
+        fail "$1"
+    fi
+    echo "SKIPPED: $1"
+    exit 77
+}
+
+fail() { # reason...
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Runs a step with its output in LOG; if it fails, shows the log's end (where
+# a failure is said) and fails with REASON. A step that works says nothing.
+quietly() { # log reason command...
+    local log=$1 reason=$2
+    shift 2
+    "$@" >"$log" 2>&1 || {
+        tail -n 200 "$log"
+        fail "$reason (the log: $log)"
+    }
+}
+
+# The program, a command line such as one that runs it under an emulator,
+# answers every transcript byte for byte (tests/transcripts.h), with each line
+# feed as CR LF where the ENVIRONMENT sets DOWNUNDER_CRLF.
+expect_transcripts() { # transcript_tests command what [environment...]
+    local tests=$1 command=$2 what=$3
+    shift 3
+    local log
+    log=$(mktemp)
+    quietly "$log" "$what does not answer as the transcripts say" \
+        env "$@" DOWNUNDER_COMMAND="$command" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$tests" \
+        --gtest_filter='Transcript.EveryCase*:Transcript.FullWidth*'
+    rm -f "$log"
+    echo "ok: $what answers as the transcripts say"
+}
+
+# The zip holds exactly these files, in any order.
+expect_zip_holds() { # zip file...
+    local zip=$1 listing expected
+    shift
+    listing=$(cmake -E tar tf "$zip" | sort)
+    expected=$(printf '%s\n' "$@" | sort)
+    [[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"
+}
