@@ -11,6 +11,7 @@
 //
 // ENGINE is chromium, firefox or webkit; all three unless named.
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
@@ -281,11 +282,11 @@ async function puppeteerEngine(name) {
         await page.setJavaScriptEnabled(false);
       page.on("request", (request) => requests.push(request.url()));
       page.on("console", (message) => { // a refusal by the policy, among others
-        if (message.type() === "error" && !message.text().includes(refusedHost))
+        if (message.type() === "error" && !refused(message.text()))
           fail(`the page logged an error: ${message.text()}`);
       });
       page.on("pageerror", (error) => {
-        if (!error.message.includes(refusedHost)) // Firefox reports the refusal hostRefused asks for
+        if (!refused(error.message)) // Firefox reports the refusals asked for
           fail(`the page threw: ${error.message}`);
       });
       if (beforeLoad)
@@ -425,18 +426,20 @@ async function webkitEngine() {
   };
 }
 
-// The Content-Security-Policy the page carries: nothing from anywhere, only
-// its own inline scripts and styles, its WebAssembly, data: images, and
-// data: connections at most.
+// The Content-Security-Policy the page carries: nothing from anywhere; of
+// scripts, its own inline ones alone, each named by its hash, and its
+// WebAssembly; inline styles, data: images, and data: connections at most.
 function checkPolicy() {
   const tag = pageSource.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
   if (!tag)
     return fail("the page carries no Content-Security-Policy");
   const directives = new Map(tag[1].split(";").map((d) => d.trim().split(/\s+/)).filter((d) => d[0])
     .map(([name, ...sources]) => [name, sources]));
+  const scripts = [...pageSource.matchAll(/<script>([\s\S]*?)<\/script>/g)]
+    .map(([, text]) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`);
   const allowed = {
     "default-src": ["'none'"],
-    "script-src": ["'unsafe-inline'", "'wasm-unsafe-eval'"],
+    "script-src": [...scripts, "'wasm-unsafe-eval'"],
     "style-src": ["'unsafe-inline'"],
     "img-src": ["data:"],
     "connect-src": ["data:"],
@@ -448,18 +451,32 @@ function checkPolicy() {
     if (wrong.length)
       fail(`the policy allows ${wrong.join(" ")} in ${name}`);
   }
+  const unnamed = scripts.filter((hash) => !(directives.get("script-src") ?? []).includes(hash));
+  if (scripts.length < 3 || unnamed.length)
+    fail(`of the page's ${scripts.length} scripts, the policy does not name ${unnamed.length}`);
   if (tag.index > pageSource.indexOf("<script") || tag.index > pageSource.indexOf("<style"))
     fail("the policy comes after a script or a style");
 }
 
 // In the page: whether the policy is in force: a request to a host is refused.
 const refusedHost = "http://127.0.0.1:9/";
+// A refusal that hostRefused or injectScript asks for.
+const refused = (text) => text.includes(refusedHost) || /inline script|script-src/i.test(text);
 function hostRefused(host) {
   return new Promise((answered) => {
     document.addEventListener("securitypolicyviolation", (event) => answered(event.effectiveDirective || event.violatedDirective));
     fetch(host).catch(() => {});
     setTimeout(() => answered(null), 3000);
   });
+}
+
+// In the page: whether an inline script that is not the page's own runs.
+function injectScript() {
+  window.injected = false;
+  const script = document.createElement("script");
+  script.textContent = "window.injected = true;";
+  document.body.append(script);
+  return new Promise((ran) => setTimeout(() => ran(window.injected), 200));
 }
 
 const fullPass = "a full pass past the table's rows";
@@ -485,6 +502,8 @@ async function commonChecks(engine) {
     const directive = await tab.evaluate(hostRefused, refusedHost);
     if (directive !== "connect-src")
       fail(`a request to a host is not refused by the page's policy (${directive})`);
+    if (await tab.evaluate(injectScript))
+      fail("an inline script put into the page ran");
     await tab.close();
   }
 
