@@ -1,32 +1,71 @@
-# Read by cpack before each package it makes.
-
-# Every time in a package is SOURCE_DATE_EPOCH, which a git checkout's last
-# commit stands in for when it is not set, so that two builds of one commit
-# give the same bytes.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_DOWNUNDER_SOURCE_DIR}" log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE failed ERROR_QUIET)
-  if(NOT failed AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
-  endif()
+# Read by cpack before each package it makes. The source tarball
+# (package_source) is the source folder as it is: nothing here is for it.
+if(CPACK_INSTALLED_DIRECTORIES)
+  return()
 endif()
 
-# The .deb carries the license once, as Debian's copyright file: everything
-# but the LICENSE that the tarball has beside its READMEs.
+# Every time in a package is SOURCE_DATE_EPOCH, or what stands in for it
+# (cmake/source_date_epoch.cmake), so that two builds of one source give the
+# same bytes.
+include("${CPACK_DOWNUNDER_SOURCE_DIR}/cmake/source_date_epoch.cmake")
+downunder_source_date_epoch(epoch "${CPACK_DOWNUNDER_SOURCE_DIR}")
+set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+
+# Each package takes its own program: the .deb the dynamic one, as Debian
+# wants, with the license once, as its copyright file; the tarball the
+# static one, which runs on any Linux, with LICENSE beside its READMEs.
+set(project "${CPACK_DOWNUNDER_BINARY_DIR};downunder")
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DOWNUNDER_BINARY_DIR};downunder;Unspecified;/")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${project};Unspecified;/" "${project};program;/")
+elseif(CPACK_GENERATOR STREQUAL "TGZ" AND CPACK_DOWNUNDER_STATIC)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${project};Unspecified;/" "${project};license;/"
+                                   "${project};static;/")
 endif()
 
 # A cross-built .deb's Depends: dpkg-shlibdeps, pointed at the cross
 # toolchain's libraries, names their packages as the toolchain does
 # (libc6:arm64, libgcc-s1-armhf-cross); on the target they are libc6 and
 # libgcc-s1, at the same versions.
+#
+# The toolchain's C library comes with a shlibs file only, which asks for its
+# own version (2.36 on Debian 12) whatever the program uses. Debian's own
+# libc6 has a symbols file instead, giving each symbol the glibc version its
+# version node names (fwrite@GLIBC_2.17: 2.17). The same file, made from the
+# toolchain's libraries and put where dpkg-shlibdeps takes it first (a
+# package's build tree), asks for what the program's symbols need.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DOWNUNDER_CROSS_LIBRARIES)
-  set(work "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
-  file(MAKE_DIRECTORY "${work}/debian")
+  set(work "${CPACK_DOWNUNDER_BINARY_DIR}/shlibdeps")
+  set(libc6 "${work}/debian/libc6")
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${libc6}/DEBIAN" "${libc6}/lib")
   file(TOUCH "${work}/debian/control")
-  execute_process(COMMAND dpkg-shlibdeps -O -l${CPACK_DOWNUNDER_CROSS_LIBRARIES} ${CPACK_DOWNUNDER_PROGRAM}
+  execute_process(COMMAND ${CPACK_DOWNUNDER_READELF} -d -W ${CPACK_DOWNUNDER_PROGRAM}
+                  OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "Shared library: \\[[^]\n]+\\]" needed "${dynamic}")
+  set(symbols)
+  foreach(library IN LISTS needed)
+    string(REGEX REPLACE "^Shared library: \\[(.*)\\]$" "\\1" library "${library}")
+    # Only glibc's own libraries, as the toolchain's libc6 package has them.
+    set(path "${CPACK_DOWNUNDER_CROSS_LIBRARIES}/${library}")
+    execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner ERROR_QUIET)
+    if(NOT owner MATCHES "^libc6-[a-z0-9]+-cross: ")
+      continue()
+    endif()
+    execute_process(COMMAND ${CPACK_DOWNUNDER_READELF} --dyn-syms -W "${path}"
+                    OUTPUT_FILE "${work}/${library}.symbols" COMMAND_ERROR_IS_FATAL ANY)
+    # Defined symbols only (a section number, not UND), of a numbered version.
+    file(STRINGS "${work}/${library}.symbols" defined
+         REGEX " ([0-9]+|ABS) [^ ]+@@?GLIBC_[0-9.]+$")
+    string(APPEND symbols "${library} libc6 #MINVER#\n")
+    foreach(line IN LISTS defined)
+      string(REGEX REPLACE "^.* ([^ @]+)@@?GLIBC_([0-9.]+)$" " \\1@GLIBC_\\2 \\2\n" entry "${line}")
+      string(APPEND symbols "${entry}")
+    endforeach()
+    file(COPY "${path}" DESTINATION "${libc6}/lib")
+  endforeach()
+  file(WRITE "${libc6}/DEBIAN/symbols" "${symbols}")
+  execute_process(COMMAND dpkg-shlibdeps -O -S${libc6} -l${CPACK_DOWNUNDER_CROSS_LIBRARIES}
+                          ${CPACK_DOWNUNDER_PROGRAM}
                   WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE depends ERROR_QUIET
                   COMMAND_ERROR_IS_FATAL ANY)
   set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})

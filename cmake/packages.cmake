@@ -22,14 +22,21 @@ elseif(WIN32)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
-  install(TARGETS downunder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The .deb's program is the dynamic one; the tarball's the static one, which
+  # only cpack asks for (cmake/cpack_project.cmake).
+  install(TARGETS downunder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  if(TARGET downunder_static)
+    install(TARGETS downunder_static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT static
+            EXCLUDE_FROM_ALL)
+    set(CPACK_DOWNUNDER_STATIC ON)
+  endif()
   install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # The .deb has the license as its copyright file (below); the tarball as LICENSE.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
   # Gzipped as Debian does: best compression, no file name, no time stamp.
   find_program(DOWNUNDER_GZIP gzip REQUIRED)
-  function(deal_install_gzipped source destination)
+  function(downunder_install_gzipped source destination)
     execute_process(COMMAND ${DOWNUNDER_GZIP} -9nc ${source} OUTPUT_FILE ${source}.gz
                     COMMAND_ERROR_IS_FATAL ANY)
     install(FILES ${source}.gz DESTINATION ${destination})
@@ -37,13 +44,13 @@ else()
 
   # The man page, and its Japanese twin where man looks under a Japanese locale.
   configure_file(doc/downunder.1 ${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 @ONLY)
-  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 ${CMAKE_INSTALL_MANDIR}/man1)
   configure_file(doc/downunder.ja.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 @ONLY)
-  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
   # Debian's changelog of a native package; CHANGELOG is kept in its format.
   configure_file(CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog COPYONLY)
-  deal_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
+  downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
 
   # Debian's machine-readable copyright file, made from LICENSE: its
   # permission text, every line indented by one space, blank lines as " .".
@@ -73,16 +80,26 @@ set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-# Debian's name for the machine the program runs on.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+# Each Linux package names the machine it runs on: the .deb in Debian's
+# words, the tarball as uname -m says it for a PC (x86_64) and as Debian does
+# for ARM, where uname -m varies from board to board.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(debian_architecture amd64)
+    set(tarball_architecture x86_64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(debian_architecture arm64)
+    set(tarball_architecture arm64)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+    set(debian_architecture armhf)
+    set(tarball_architecture armhf)
   else()
     message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
   endif()
-  set(CPACK_SYSTEM_NAME Linux-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}) # names the tarball
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
+  endif()
+  set(CPACK_SYSTEM_NAME Linux-${tarball_architecture}) # downunder-<version>-Linux-<machine>.tar.gz
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # downunder_<version>_<architecture>.deb
@@ -92,9 +109,10 @@ if(NOT CMAKE_CROSSCOMPILING)
 else()
   set(CPACK_DOWNUNDER_CROSS_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib) # see cmake/cpack_project.cmake
   set(CPACK_DOWNUNDER_PROGRAM ${CMAKE_CURRENT_BINARY_DIR}/downunder)
+  set(CPACK_DOWNUNDER_READELF ${CMAKE_READELF})
 endif()
 # The summary above is the first line; this is the rest.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "deal asks for a number of cards m and a number of trials n, deals the deck
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "downunder asks for a number of cards m and a number of trials n, deals the deck
 1..m by the down-under rule (deal the top card, move the next one to the
 bottom, until none is left) n times, and prints the deck before the trials
 and after each one. Its texts are Japanese: Shift_JIS in files and pipes,
@@ -114,5 +132,16 @@ else()
   message(NOTICE "strip-nondeterminism is not installed: packages will carry the builder's "
                  "umask and time zone (Debian: strip-nondeterminism)")
 endif()
+
+# The source tarball (package_source): what a packager builds from, with no
+# .git; its packages take their time from the CHANGELOG.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME downunder-${PROJECT_VERSION}) # unpacks into downunder-<version>/
+# Regular expressions on full paths; cpack reads them from a file CMake
+# writes, so every backslash is written twice.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" source_dir_pattern
+       "${CMAKE_CURRENT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/(\\\\.git|build|(.*/)?node_modules)(/|$)"
+                              "/\\\\.git$" "~$" "\\\\.swp$")
 
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds downunder with a preset for another machine (arm64, armhf) and runs
 # it here under qemu-user: the transcript tests, then its .deb and tarball
-# checked as the native ones are.
+# checked as the native ones are, the tarball's static program under qemu-user
+# with no system root.
 #
 #   cross_test.sh SOURCE_DIR PRESET BUILD_DIR TRANSCRIPT_TESTS VERSION [CONFIGURE OPTIONS]
 set -euo pipefail
@@ -25,4 +26,4 @@ cmake --build "$build_dir" --target downunder
 DOWNUNDER_COMMAND="$build_dir/run-downunder" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
 
 bash "$source_dir/tests/package_test.sh" "$build_dir" "$version" "$transcript_tests" "$preset" \
-    "$emulator" -L "/usr/$triplet"
+    "$emulator" "/usr/$triplet"

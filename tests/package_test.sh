@@ -3,19 +3,21 @@
 # checks them as Debian and a user's machine would: lintian has nothing to say,
 # the fields, the files, the license and the changelog, the hardening flags,
 # that apt would install it (on this machine's architecture), that the program
-# in it answers as the transcripts say, and that the man
-# pages, English and Japanese, render through man without a warning; the
-# tarball's files.
+# in it answers as the transcripts say, and that the man pages, English and
+# Japanese, render through man without a warning and have their whatis
+# entries; the tarball's files, and its program static, running alone: in an
+# empty root here, under qemu-user with no system root for ARM, as the
+# transcripts say.
 #
-#   package_test.sh BUILD_DIR VERSION TRANSCRIPT_TESTS [ARCHITECTURE EMULATOR...]
+#   package_test.sh BUILD_DIR VERSION TRANSCRIPT_TESTS [ARCHITECTURE EMULATOR SYSROOT]
 #
-# ARCHITECTURE is this machine's unless given; EMULATOR starts a program of a
-# foreign one (qemu-user, with -L).
+# ARCHITECTURE (Debian's name) is this machine's unless given; EMULATOR
+# starts a program of a foreign one (qemu-user), with the target's libraries
+# from SYSROOT for a dynamic program.
 set -euo pipefail
 build_dir=$1 version=$2 transcript_tests=$3
 architecture=${4:-$(dpkg --print-architecture)}
-shift $(($# < 4 ? $# : 4))
-emulator=("$@")
+emulator=${5:-} sysroot=${6:-}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 source "$(dirname "$0")/lib.sh"
@@ -30,12 +32,12 @@ locale -a | grep -qx ja_JP.utf8 ||
 
 quietly "$build_dir/package.log" "the package target failed" cmake --build "$build_dir" --target package
 deb="$build_dir/downunder_${version}_${architecture}.deb"
+# The tarball names its machine as uname -m does on a PC, as Debian does on ARM.
+machine=$architecture
+[[ $architecture != amd64 ]] || machine=x86_64
+tarball="$build_dir/downunder-${version}-Linux-${machine}.tar.gz"
 native=
-tarball="$build_dir/downunder-${version}-Linux-${architecture}.tar.gz" # cross-built
-if [[ $architecture == "$(dpkg --print-architecture)" ]]; then
-    native=yes
-    tarball="$build_dir/downunder-${version}-Linux.tar.gz"
-fi
+[[ $architecture != "$(dpkg --print-architecture)" ]] || native=yes
 [[ -f $deb ]] || fail "no $deb"
 [[ -f $tarball ]] || fail "no $tarball"
 
@@ -84,7 +86,9 @@ for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source
     'Read-only relocations' 'Immediate binding'; do
     grep -q "^ $check: yes" <<<"$report" || fail "hardening-check:"$'\n'"$report"
 done
-expect_transcripts "$transcript_tests" "${emulator[*]} '$program'" "the packaged program"
+run_dynamic=
+[[ -z $emulator ]] || run_dynamic="$emulator -L '$sysroot' "
+expect_transcripts "$transcript_tests" "$run_dynamic'$program'" "the packaged program"
 
 # The license in Debian's machine-readable form: LICENSE's permission text,
 # every line of it.
@@ -120,6 +124,24 @@ for width in 80 60; do
         done
     done
 done
+# whatis and apropos, from the index mandb makes of the pages, in English and
+# in Japanese: the NAME line whole, with nothing left of troff's break points.
+mandb -q "$unpacked/deb/usr/share/man" || fail "mandb cannot index the man pages"
+entry() { # expected-line locale whatis-or-apropos arguments...
+    local expected=$1 locale=$2 got
+    shift 2
+    got=$(MANPATH="$unpacked/deb/usr/share/man" LANGUAGE= LC_ALL=$locale "$@" 2>&1) || true
+    [[ $got =~ ^downunder\ \(1\)\ +-\ ${expected}$ ]] || fail "$* ($locale) shows:"$'\n'"$got"
+}
+english='deal a deck again and again by the down-under rule'
+japanese='山札をダウンアンダーの規則で配り直す'
+entry "$english" C.UTF-8 whatis downunder
+entry "$english" C.UTF-8 apropos down-under
+entry "$japanese" C.UTF-8 whatis -L ja downunder
+entry "$japanese" ja_JP.UTF-8 whatis -L ja downunder
+entry "$japanese" ja_JP.UTF-8 whatis downunder
+entry "$japanese" ja_JP.UTF-8 apropos ダウンアンダー
+
 for page in man1/downunder.1.gz ja/man1/downunder.1.gz; do
     gzip -dc "$unpacked/deb/usr/share/man/$page" | grep -q "^\.TH DOWNUNDER 1 .*downunder $version" ||
         fail "$page does not name version $version"
@@ -134,6 +156,40 @@ for file in share/doc/downunder/README.md share/doc/downunder/README.ja.md share
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
 
-echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes)"
+# The tarball's program needs no library, so that it runs on any Linux,
+# whatever its C library: no interpreter (the dynamic linker) and no library
+# named. A static PIE is fine, and better.
+static="$top/bin/downunder"
+headers=$(readelf -l -W "$static")
+! grep -q INTERP <<<"$headers" || fail "the tarball's downunder asks for a dynamic linker:"$'\n'"$headers"
+dynamic=$(readelf -d -W "$static")
+! grep -q NEEDED <<<"$dynamic" || fail "the tarball's downunder needs libraries:"$'\n'"$dynamic"
+
+# And it runs with nothing else around it, as the transcripts say: alone in
+# an empty root here, under qemu-user with an empty folder as its system
+# root for ARM.
+alone="$unpacked/alone"
+mkdir -p "$alone/root" "$alone/empty"
+if [[ -z $emulator ]]; then
+    cp "$static" "$alone/root/downunder"
+    # By its full path (in /usr/sbin), whatever PATH the transcripts give it.
+    chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot) || missing "chroot is not installed (Debian: coreutils)"
+    if ((EUID == 0)); then
+        run_alone="$chroot '$alone/root' /downunder"
+    elif unshare -r true 2>/dev/null; then
+        run_alone="$(command -v unshare) -r $chroot '$alone/root' /downunder"
+    else
+        missing "chroot needs root or user namespaces (unshare -r), and neither is here"
+    fi
+    where="alone in an empty root"
+else
+    run_alone="$(command -v "$emulator") -L '$alone/empty' '$static'"
+    where="under $emulator with no system root"
+fi
+[[ -z $(ls -A "$alone/empty") && $(ls -A "$alone/root") == "$([[ -n $emulator ]] || echo downunder)" ]] ||
+    fail "the program's root holds more than the program"
+expect_transcripts "$transcript_tests" "$run_alone" "the tarball's downunder, $where,"
+
+echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes, its static program $(stat -c %s "$static") bytes, run $where)"
 dpkg-deb -I "$deb"
 sed 's/^/  /' <<<"$report"

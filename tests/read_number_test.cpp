@@ -244,13 +244,18 @@ std::string readsOf(InputSource& in)
     for (;;) {
         const NumberRead read = readNumber(in);
         reads += nameOf(read.status);
-        if (read.status == ReadStatus::Done)
-            reads += " " + std::to_string(read.value);
+        // Appended piece by piece: g++ 12 at -O3 gives a false -Wrestrict on
+        // the temporaries of a chained " " + std::string.
+        if (read.status == ReadStatus::Done) {
+            reads += ' ';
+            reads += std::to_string(read.value);
+        }
         if (read.status == ReadStatus::Ended || read.status == ReadStatus::Failed)
             return reads;
         if (read.status == ReadStatus::NotANumber) {
             const ReadStatus dropped = discardLine(in);
-            reads += std::string(", line ") + nameOf(dropped);
+            reads += ", line ";
+            reads += nameOf(dropped);
             if (dropped == ReadStatus::Failed)
                 return reads;
         }

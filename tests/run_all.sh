@@ -22,6 +22,9 @@ install_missing() {
     fi
 }
 install_missing "${packages[@]}"
+# The name check looks the package's name up in apt's lists, which a fresh
+# container lacks.
+compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || { apt-get update -qq && updated=1; }
 locale -a | grep -qx 'ja_JP.utf8' || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 # luit, unless x11-utils brought it (Debian 12, where chromium needs x11-utils,
 # which conflicts with the luit package).
@@ -46,13 +49,18 @@ run_suite() { # preset; warnings are errors here
     grep -h '^downunder: .* ratio ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
-echo "=== the Release build, as users run it"
+# The heavy tests, those of the packages and the other platforms, run in the
+# first stage only (DOWNUNDER_PACKAGE_TESTS, set by the release preset).
+echo "=== the Release build, as users run it; with it the heavy tests: the packages" \
+    "(packages, name), arm64 and armhf under qemu-user (cross_arm64, cross_armhf)," \
+    "downunder.exe under Wine (windows_console), the web page in Chromium (web) and" \
+    "the packages built twice from a source tarball (reproducible)"
 run_suite release
 
-echo "=== everything again under AddressSanitizer and UBSan (clang)"
+echo "=== everything again under AddressSanitizer and UBSan (clang); no heavy tests"
 run_suite sanitize
 
-echo "=== Release with the hardening flags that distributions add"
+echo "=== Release with C++ library assertions as well; no heavy tests"
 run_suite hardened
 
 echo "=== every build type, with g++ and with clang++"

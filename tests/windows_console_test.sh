@@ -19,9 +19,10 @@ cmake -S "$source_dir" -B "$build_dir" -DDOWNUNDER_TESTS=OFF "$@" \
 cmake --build "$build_dir" --target downunder
 exe="$build_dir/downunder.exe"
 
-# Only the system's own DLLs: nothing has to be shipped beside downunder.exe.
+# Only the system's own DLLs: nothing has to be shipped beside downunder.exe,
+# and its stack protector brings no ADVAPI32.dll (cmake/mingw_stack_protector.cpp).
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
-if grep -vxE 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-.*\.dll' <<<"$dlls"; then
+if grep -vxE 'kernel32\.dll|msvcrt\.dll' <<<"$dlls"; then
     fail "downunder.exe needs the DLLs above"
 fi
 
