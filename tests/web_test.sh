@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds downunder.html with the web preset and its zip, then uses the page in
-# headless Chromium as a person would (tests/web/browser_test.mjs): opened
-# from disk, typed to, and asking for nothing beyond itself.
+# the three browser engines as a person would (tests/web/browser_test.mjs):
+# headless Chromium (on a phone, an iPad and a shrinking window too), Firefox
+# ESR and WebKit's MiniBrowser under Xvfb; opened from disk, typed to, and
+# asking for nothing beyond itself. A screenshot of each lands in BUILD_DIR.
 #
 #   web_test.sh SOURCE_DIR BUILD_DIR EXPORT_TRANSCRIPTS VERSION [CONFIGURE OPTIONS]
 set -euo pipefail
@@ -12,6 +14,10 @@ source "$(dirname "$0")/lib.sh"
 require em++ emscripten
 require npm npm
 require chromium chromium
+require firefox-esr
+require WebKitWebDriver
+require xvfb-run
+require xauth
 require_file /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc fonts-noto-cjk # for the screenshot
 
 quietly "$build_dir.log" "the web build could not be configured" \
@@ -32,5 +38,6 @@ cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json
     "$source_dir/tests/web/browser_test.mjs" "$driver/"
 (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
 "$export_transcripts" >"$driver/transcripts.json"
-node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir/downunder.png"
-echo "ok: downunder.html, $size bytes; a screenshot in $build_dir/downunder.png"
+node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir"
+echo "ok: downunder.html, $size bytes; screenshots in $build_dir:" \
+    downunder.png downunder-{phone,ipad,600x400,chromium,firefox,webkit}.png

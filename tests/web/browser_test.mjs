@@ -1,24 +1,36 @@
-// Opens downunder.html from disk in headless Chromium and uses it as a person
-// would: types, types in full width as an input method commits, pastes,
-// erases, presses Ctrl+C and Ctrl+D, and reads the terminal's rows from the
-// page as a screen reader would. The screens expected are the transcripts'
-// own outputs (export_transcripts), with the answers echoed where they were
-// typed, as on any terminal.
+// Opens downunder.html from disk in the three browser engines (Chromium and
+// Firefox through puppeteer-core, WebKit's MiniBrowser through W3C WebDriver)
+// and uses it as a person would: types, commits full-width text as an input
+// method does, pastes, erases, presses Ctrl+C and Ctrl+D, at widths from a
+// phone's up. The screens expected are the transcripts' own outputs
+// (export_transcripts), with the answers echoed where they were typed, as on
+// any terminal, read from the terminal's buffer: line for line where the
+// width allows, and wrapped where it does not, card for card.
 //
-//   node browser_test.mjs PAGE TRANSCRIPTS.json SCREENSHOT.png
-import { readFileSync } from "node:fs";
+//   node browser_test.mjs PAGE TRANSCRIPTS.json SCREENSHOT_DIR [ENGINE...]
+//
+// ENGINE is chromium, firefox or webkit; all three unless named.
+import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
+import { readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-const [pagePath, transcriptsPath, screenshotPath] = process.argv.slice(2);
+const [pagePath, transcriptsPath, screenshotDir, ...named] = process.argv.slice(2);
+const engines = named.length ? named : ["chromium", "firefox", "webkit"];
 const { cardPrompt, trialPrompt, transcripts } = JSON.parse(readFileSync(transcriptsPath, "utf8"));
 const url = pathToFileURL(pagePath).href;
+const pageSource = readFileSync(pagePath, "utf8");
 
 let failures = 0;
+let engineName = "";
 function fail(what) {
-  console.log(`FAIL: ${what}`);
+  console.log(`FAIL (${engineName}): ${what}`);
   failures++;
 }
+const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
 
 function outputOf(name) {
   const transcript = transcripts.find((t) => t.name === name);
@@ -61,189 +73,763 @@ function screenOf(output, answers, { inputEnded = false } = {}) {
   return screen + rest;
 }
 
-function rowsOf(screen) {
-  const rows = screen.split("\n").map((row) => row.trimEnd());
-  while (rows.length && rows[rows.length - 1] === "")
-    rows.pop();
+function linesOf(screen) {
+  const lines = screen.split("\n").map((line) => line.trimEnd());
+  while (lines.length && lines[lines.length - 1] === "")
+    lines.pop();
+  return lines;
+}
+
+// East Asian wide and full-width characters take two cells, as on the page.
+function cellsOf(character) {
+  const c = character.codePointAt(0);
+  const wide = (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) ||
+    (c >= 0xac00 && c <= 0xd7a3) || (c >= 0xf900 && c <= 0xfaff) ||
+    (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
+    (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1f64f) ||
+    (c >= 0x20000 && c <= 0x3fffd);
+  return wide ? 2 : 1;
+}
+
+// The rows a line takes in `cols` columns: a wide character that does not
+// fit at a row's end goes to the next one.
+function rowsTaken(line, cols) {
+  let rows = 1;
+  let column = 0;
+  for (const character of line) {
+    const cells = cellsOf(character);
+    if (column + cells > cols) {
+      rows++;
+      column = 0;
+    }
+    column += cells;
+  }
   return rows;
 }
 
-async function screenRows(page) {
-  const rows = await page.$$eval(".xterm-rows > div", (divs) =>
-    divs.map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()));
-  while (rows.length && rows[rows.length - 1] === "")
-    rows.pop();
-  return rows;
+// In the page: the terminal's buffer as lines, each with the rows it takes
+// (its wrapped rows joined again; the empty cell a wide character left at a
+// row's end dropped), and where the view and the cursor are.
+function readBuffer() {
+  const buffer = term.buffer.active;
+  const lines = [];
+  for (let y = 0; y < buffer.length; y++) {
+    const line = buffer.getLine(y);
+    const next = buffer.getLine(y + 1);
+    let text = "";
+    for (let x = 0; x < term.cols; x++) {
+      const cell = line.getCell(x);
+      if (cell.getWidth() === 0)
+        continue; // the right half of a wide character
+      const last = x === term.cols - 1;
+      if (last && cell.getChars() === "" && next?.isWrapped && next.getCell(0).getWidth() === 2)
+        continue;
+      text += cell.getChars() || " ";
+    }
+    if (line.isWrapped && lines.length) {
+      lines[lines.length - 1].text += text;
+      lines[lines.length - 1].rows++;
+    } else {
+      lines.push({ text, rows: 1 });
+    }
+  }
+  for (const line of lines)
+    line.text = line.text.trimEnd();
+  while (lines.length && lines[lines.length - 1].text === "")
+    lines.pop();
+  return { cols: term.cols, lines };
 }
 
-// Waits until the terminal shows exactly `screen`; a deadline, not a sleep.
-async function expectScreen(page, screen, what) {
-  const expected = rowsOf(screen);
-  const deadline = Date.now() + 10000;
-  let rows;
+// In the page: what decides whether the session fits the window.
+function measureFit() {
+  const root = document.documentElement;
+  const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+  const buffer = term.buffer.active;
+  const cursor = document.querySelector(".xterm-helper-textarea").getBoundingClientRect();
+  return {
+    scrollWidth: root.scrollWidth, clientWidth: root.clientWidth,
+    height: window.visualViewport ? visualViewport.height : innerHeight,
+    screenRight: screen.right, screenBottom: screen.bottom,
+    atBottom: buffer.viewportY === buffer.baseY, cursorY: buffer.cursorY, rows: term.rows,
+    cursorBottom: cursor.bottom, cols: term.cols,
+  };
+}
+
+async function screenMatches(tab, screen) {
+  const expected = linesOf(screen);
+  const { cols, lines } = await tab.evaluate(readBuffer);
+  const shown = lines.map((line) => line.text);
+  const wrongWraps = lines.filter((line) => line.rows !== rowsTaken(line.text, cols));
+  return { ok: JSON.stringify(shown) === JSON.stringify(expected) && !wrongWraps.length, shown, expected, wrongWraps, cols };
+}
+
+// Waits until the terminal shows exactly `screen`: the same lines, each
+// wrapped as `cols` columns wrap it; a deadline, not a sleep.
+async function expectScreen(tab, screen, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  let result;
   do {
-    rows = await screenRows(page);
-    if (JSON.stringify(rows) === JSON.stringify(expected))
-      return;
-    await new Promise((wait) => setTimeout(wait, 50));
+    result = await screenMatches(tab, screen);
+    if (result.ok)
+      return true;
+    await sleep(100);
   } while (Date.now() < deadline);
-  fail(`${what}: the screen shows\n${rows.join("\n")}\n--- where it should show\n${expected.join("\n")}\n---`);
+  const { shown, expected, wrongWraps, cols } = result;
+  const firstDiffering = shown.findIndex((line, i) => line !== expected[i]);
+  fail(`${what} (${cols} columns): ` +
+    (firstDiffering >= 0 || shown.length !== expected.length
+      ? `the screen shows\n${shown.slice(-40).join("\n")}\n--- where it should show\n${expected.slice(-40).join("\n")}\n---` +
+        ` (first difference at line ${firstDiffering})`
+      : `lines wrapped into the wrong number of rows: ${JSON.stringify(wrongWraps.slice(0, 3))}`));
+  return false;
 }
 
-async function waitForPrompts(page, count) {
-  await page.waitForFunction((prompts, count) => {
-    const text = [...document.querySelectorAll(".xterm-rows > div")].map((d) => d.textContent).join("\n");
-    return prompts.reduce((n, p) => n + text.split(p).length - 1, 0) >= count;
-  }, { timeout: 10000 }, [cardPrompt, trialPrompt], count);
+// The session fits: no horizontal scrolling, the whole width of the terminal
+// on the page, and the prompt (the cursor) in view.
+async function expectFits(tab, what) {
+  const m = await tab.evaluate(measureFit);
+  const problems = [];
+  if (m.scrollWidth > m.clientWidth)
+    problems.push(`the page scrolls sideways (${m.scrollWidth} px wide in ${m.clientWidth})`);
+  if (m.screenRight > m.clientWidth + 0.5)
+    problems.push(`the terminal reaches ${m.screenRight} px in ${m.clientWidth}`);
+  if (!m.atBottom || m.cursorY >= m.rows)
+    problems.push("the terminal is not scrolled to its prompt");
+  if (m.screenBottom > m.height + 0.5)
+    problems.push(`the terminal reaches ${m.screenBottom} px down in ${m.height}`);
+  if (m.cols < 20)
+    problems.push(`only ${m.cols} columns`);
+  if (problems.length)
+    fail(`${what}: ${problems.join("; ")}`);
+  return m;
 }
 
-// Types each answer once its prompt is on the screen. `type` types one
+async function waitFor(tab, fn, args, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  do {
+    if (await tab.evaluate(fn, ...args))
+      return true;
+    await sleep(50);
+  } while (Date.now() < deadline);
+  fail(`${what}: timed out`);
+  return false;
+}
+
+// In the page: how many prompts the terminal shows.
+function promptsShown(prompts) {
+  const buffer = term.buffer.active;
+  let text = "";
+  for (let y = 0; y < buffer.length; y++)
+    text += buffer.getLine(y).translateToString(true) + "\n";
+  return prompts.reduce((n, p) => n + text.split(p).length - 1, 0);
+}
+
+const waitForPrompts = (tab, count) =>
+  waitFor(tab, `(prompts, count) => (${promptsShown})(prompts) >= count`, [[cardPrompt, trialPrompt], count],
+    `prompt ${count}`);
+
+// Types each answer once its prompt is on the screen; `type` types one
 // answer's text, without its Enter.
-async function answer(page, answers, type) {
+async function answer(tab, answers, type) {
   for (const { atPrompt, text } of answers) {
-    await waitForPrompts(page, atPrompt + 1);
+    await waitForPrompts(tab, atPrompt + 1);
     await type(text.replace(/\n$/, ""));
-    await page.keyboard.press("Enter");
+    await tab.press("Enter");
   }
 }
 
-const typeKeys = (page) => (text) => page.keyboard.type(text);
-const commitAsInputMethod = (page) => async (text) => {
-  for (const character of text)
-    await page.keyboard.sendCharacter(character); // Input.insertText, as an input method commits
-};
+const statusText = (tab) => tab.evaluate(() => document.getElementById("status").textContent);
 
-async function withCtrl(page, key) {
-  await page.keyboard.down("Control");
-  await page.keyboard.press(key);
-  await page.keyboard.up("Control");
-}
-
-const statusShown = (page) => page.$eval("#status", (status) => !status.hidden);
-
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
-});
-const requests = [];
-
-async function openPage() {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 720 });
-  await page.setRequestInterception(true);
-  page.on("request", (request) => {
-    requests.push(request.url());
-    if (/^(file|data):/.test(request.url()))
-      request.continue();
-    else
-      request.abort();
+// In the page, after the page has loaded: the moment the first prompt shows.
+function firstPrompt(prompt) {
+  return new Promise((shown) => {
+    const look = () => {
+      const rows = typeof term === "undefined" ? "" : term.buffer.active.getLine(1)?.translateToString() ?? "";
+      if (rows.includes(prompt))
+        shown(performance.now());
+      else
+        requestAnimationFrame(look);
+    };
+    look();
   });
-  page.on("pageerror", (error) => fail(`the page threw: ${error.message}`));
-  await page.goto(url);
-  await page.waitForFunction((prompt) => document.querySelector(".xterm-rows")?.textContent.includes(prompt),
-    { polling: "mutation", timeout: 10000 }, cardPrompt);
-  return page;
 }
 
-try {
+// Chromium and Firefox, through puppeteer-core.
+async function puppeteerEngine(name) {
+  const chromium = name === "chromium";
+  const userDataDir = chromium ? (await import("node:fs")).mkdtempSync("/tmp/downunder-chromium-") : undefined;
+  const browser = await puppeteer.launch(chromium ? {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    userDataDir,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run"],
+  } : {
+    browser: "firefox",
+    executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+    headless: true,
+  });
+  const requests = [];
+  return {
+    name,
+    requests,
+    minimumWidth: 320,
+    // A page, loaded; what it does then is the caller's.
+    async openBare({ width = 1000, height = 720, touch = false, beforeLoad, javaScript = true } = {}) {
+      const page = await browser.newPage();
+      await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2 : 1 });
+      if (!javaScript)
+        await page.setJavaScriptEnabled(false);
+      page.on("request", (request) => requests.push(request.url()));
+      page.on("console", (message) => { // a refusal by the policy, among others
+        if (message.type() === "error" && !refused(message.text()))
+          fail(`the page logged an error: ${message.text()}`);
+      });
+      page.on("pageerror", (error) => {
+        if (!refused(error.message)) // Firefox reports the refusals asked for
+          fail(`the page threw: ${error.message}`);
+      });
+      if (beforeLoad)
+        await page.evaluateOnNewDocument(beforeLoad);
+      await page.goto(url);
+      return page;
+    },
+    // A page, its first prompt shown.
+    async open(options = {}) {
+      const page = await this.openBare(options);
+      const tab = {
+        page,
+        // A function, or its source, called in the page with JSON arguments.
+        evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`),
+        type: (text) => page.keyboard.type(text),
+        press: (key) => page.keyboard.press(key),
+        async commit(text) {
+          for (const character of text)
+            await page.keyboard.sendCharacter(character); // as an input method commits
+        },
+        async withCtrl(key, { shift = false } = {}) {
+          await page.keyboard.down("Control");
+          if (shift)
+            await page.keyboard.down("Shift");
+          await page.keyboard.press(key);
+          if (shift)
+            await page.keyboard.up("Shift");
+          await page.keyboard.up("Control");
+        },
+        setSize: (width, height) => page.setViewport({ width, height }),
+        screenshot: (path) => page.screenshot({ path }),
+        close: () => page.close(),
+      };
+      await waitForPrompts(tab, 1);
+      return tab;
+    },
+    async close() {
+      await browser.close();
+      if (userDataDir)
+        (await import("node:fs")).rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+// WebKit: WebKitWebDriver starts its MiniBrowser under Xvfb (it has no
+// headless mode); W3C WebDriver is a few HTTP calls.
+async function webkitEngine() {
+  const port = await new Promise((found) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => { const { port } = server.address(); server.close(() => found(port)); });
+  });
+  const driver = spawn("xvfb-run", ["-a", "-s", "-screen 0 1600x1200x24", "WebKitWebDriver", `--port=${port}`],
+    { detached: true, stdio: ["ignore", "ignore", "inherit"] });
+  const base = `http://127.0.0.1:${port}`;
+  async function call(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (value?.error)
+      throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
+    return value;
+  }
+  for (let tries = 0; ; tries++) {
+    try {
+      if ((await call("GET", "/status")).ready)
+        break;
+    } catch (error) {
+      if (tries > 100)
+        throw error;
+    }
+    await sleep(100);
+  }
+  const { sessionId } = await call("POST", "/session", {
+    capabilities: {
+      alwaysMatch: {
+        "webkitgtk:browserOptions": {
+          binary: process.env.WEBKIT_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+          args: ["--automation"],
+        },
+      },
+    },
+  });
+  const session = (path) => `/session/${sessionId}${path}`;
+  const keys = { Enter: "\uE007", Backspace: "\uE003", Tab: "\uE004", Control: "\uE009", Shift: "\uE008", Insert: "\uE016" };
+  const keyOf = (key) => keys[key] ?? (key.startsWith("Key") ? key.slice(3).toLowerCase() : key);
+  const act = async (actions) => {
+    await call("POST", session("/actions"), { actions: [{ type: "key", id: "keyboard", actions }] });
+    await call("DELETE", session("/actions"));
+  };
+  const stroke = (key) => [{ type: "keyDown", value: key }, { type: "keyUp", value: key }];
+  async function evaluate(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
+    const result = await call("POST", session("/execute/async"), { script, args });
+    if (result?.error)
+      throw new Error(`in the page: ${result.error}`);
+    return result?.value;
+  }
+  return {
+    name: "webkit",
+    requests: [],
+    minimumWidth: 447, // MiniBrowser's narrowest window
+    async open({ width = 1000, height = 720 } = {}) {
+      await call("POST", session("/window/rect"), { width, height });
+      await call("POST", session("/url"), { url });
+      const tab = {
+        evaluate,
+        type: (text) => act([...text].flatMap(stroke)),
+        press: (key) => act(stroke(keyOf(key))),
+        commit: (text) => act([...text].flatMap(stroke)),
+        async withCtrl(key, { shift = false } = {}) {
+          const held = shift ? [keys.Control, keys.Shift] : [keys.Control];
+          await act([...held.map((value) => ({ type: "keyDown", value })), ...stroke(keyOf(key)),
+            ...held.reverse().map((value) => ({ type: "keyUp", value }))]);
+        },
+        setSize: (width, height) => call("POST", session("/window/rect"), { width, height }),
+        async screenshot(path) {
+          writeFileSync(path, Buffer.from(await call("GET", session("/screenshot")), "base64"));
+        },
+        close: async () => {},
+      };
+      await waitForPrompts(tab, 1);
+      return tab;
+    },
+    async close() {
+      await call("DELETE", session("")).catch(() => {});
+      try {
+        process.kill(-driver.pid);
+      } catch {
+        // already gone
+      }
+    },
+  };
+}
+
+// The Content-Security-Policy the page carries: nothing from anywhere; of
+// scripts, its own inline ones alone, each named by its hash, and its
+// WebAssembly; inline styles, data: images, and data: connections at most.
+function checkPolicy() {
+  const tag = pageSource.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  if (!tag)
+    return fail("the page carries no Content-Security-Policy");
+  const directives = new Map(tag[1].split(";").map((d) => d.trim().split(/\s+/)).filter((d) => d[0])
+    .map(([name, ...sources]) => [name, sources]));
+  const scripts = [...pageSource.matchAll(/<script>([\s\S]*?)<\/script>/g)]
+    .map(([, text]) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`);
+  const allowed = {
+    "default-src": ["'none'"],
+    "script-src": [...scripts, "'wasm-unsafe-eval'"],
+    "style-src": ["'unsafe-inline'"],
+    "img-src": ["data:"],
+    "connect-src": ["data:"],
+  };
+  if (JSON.stringify(directives.get("default-src")) !== JSON.stringify(["'none'"]))
+    fail(`the policy's default-src is ${directives.get("default-src")}, not 'none'`);
+  for (const [name, sources] of directives) {
+    const wrong = sources.filter((source) => !(allowed[name] ?? []).includes(source));
+    if (wrong.length)
+      fail(`the policy allows ${wrong.join(" ")} in ${name}`);
+  }
+  const unnamed = scripts.filter((hash) => !(directives.get("script-src") ?? []).includes(hash));
+  if (scripts.length < 3 || unnamed.length)
+    fail(`of the page's ${scripts.length} scripts, the policy does not name ${unnamed.length}`);
+  if (tag.index > pageSource.indexOf("<script") || tag.index > pageSource.indexOf("<style"))
+    fail("the policy comes after a script or a style");
+}
+
+// In the page: whether the policy is in force: a request to a host is refused.
+const refusedHost = "http://127.0.0.1:9/";
+// A refusal that hostRefused or injectScript asks for.
+const refused = (text) => text.includes(refusedHost) || /inline script|script-src/i.test(text);
+function hostRefused(host) {
+  return new Promise((answered) => {
+    document.addEventListener("securitypolicyviolation", (event) => answered(event.effectiveDirective || event.violatedDirective));
+    fetch(host).catch(() => {});
+    setTimeout(() => answered(null), 3000);
+  });
+}
+
+// In the page: whether an inline script that is not the page's own runs.
+function injectScript() {
+  window.injected = false;
+  const script = document.createElement("script");
+  script.textContent = "window.injected = true;";
+  document.body.append(script);
+  return new Promise((ran) => setTimeout(() => ran(window.injected), 200));
+}
+
+const fullPass = "a full pass past the table's rows";
+
+// What every engine does: the dialogue, typed and from an input method, a
+// refusal, the policy, the widths, a 100-card pass wrapped and reflowed, and
+// its time to the first prompt.
+async function commonChecks(engine) {
   const cases = [
-    {
-      name: "5 and 2, typed",
-      transcript: "five cards",
-      answers: [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }],
-      type: typeKeys,
-      screenshot: true,
-    },
-    {
-      name: "full-width 5 and 2, committed by an input method",
-      transcript: "five cards",
-      answers: [{ atPrompt: 0, text: "５\n" }, { atPrompt: 1, text: "２\n" }],
-      type: commitAsInputMethod,
-    },
-    {
-      name: "abc refused",
-      transcript: "not a number at the card prompt",
-      answers: [{ atPrompt: 0, text: "abc 5\n" }, { atPrompt: 1, text: "3 2\n" }],
-      type: typeKeys,
-    },
+    { name: "5 and 2, typed", transcript: "five cards", answers: [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }], type: "type" },
+    { name: "full-width 5 and 2, committed by an input method", transcript: "five cards", answers: [{ atPrompt: 0, text: "５\n" }, { atPrompt: 1, text: "２\n" }], type: "commit" },
+    { name: "abc refused", transcript: "not a number at the card prompt", answers: [{ atPrompt: 0, text: "abc 5\n" }, { atPrompt: 1, text: "3 2\n" }], type: "type" },
   ];
   for (const c of cases) {
-    const page = await openPage();
-    await answer(page, c.answers, c.type(page));
-    await expectScreen(page, screenOf(outputOf(c.transcript), c.answers), c.name);
-    if (c.screenshot)
-      await page.screenshot({ path: screenshotPath });
-    await page.close();
+    const tab = await engine.open();
+    await answer(tab, c.answers, (text) => tab[c.type](text));
+    await expectScreen(tab, screenOf(outputOf(c.transcript), c.answers), c.name);
+    await tab.close();
   }
 
   {
-    const page = await openPage();
-    const pasted = "3 1\n5 0\n";
-    await page.$eval(".xterm-helper-textarea", (textarea, text) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", text);
-      textarea.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    }, pasted);
-    await expectScreen(page, screenOf(outputOf("two passes typed ahead"), [{ atPrompt: 0, text: pasted }]),
-      "a paste of two lines");
-    await page.close();
+    const tab = await engine.open();
+    const directive = await tab.evaluate(hostRefused, refusedHost);
+    if (directive !== "connect-src")
+      fail(`a request to a host is not refused by the page's policy (${directive})`);
+    if (await tab.evaluate(injectScript))
+      fail("an inline script put into the page ran");
+    await tab.close();
   }
 
+  // A 100-card pass at the narrowest width, then wider and narrower again:
+  // every row wrapped as the width wraps it, the page never wider than the
+  // window, the prompt in view.
   {
-    const page = await openPage();
-    await commitAsInputMethod(page)("５０");
-    await page.keyboard.press("Backspace");
-    await page.keyboard.press("Enter");
-    const answers = [{ atPrompt: 0, text: "５\n" }, { atPrompt: 1, text: "２\n" }];
-    await answer(page, answers.slice(1), commitAsInputMethod(page));
-    await expectScreen(page, screenOf(outputOf("five cards"), answers), "Backspace over a full-width digit");
-    await page.close();
+    const widths = [engine.minimumWidth, 600, 1000, engine.minimumWidth];
+    const tab = await engine.open({ width: widths[0], height: 700 });
+    await expectFits(tab, `at ${widths[0]} px, before typing`);
+    await tab.type("100 300");
+    await expectFits(tab, `at ${widths[0]} px, while typing`);
+    await tab.press("Enter");
+    const answers = [{ atPrompt: 0, text: "100 300\n" }];
+    const screen = screenOf(outputOf(fullPass), answers);
+    await expectScreen(tab, screen, `a 100-card pass at ${widths[0]} px`, 120000);
+    for (const width of widths) {
+      await tab.setSize(width, 700);
+      await sleep(300); // the page fits itself in the next frame
+      await expectScreen(tab, screen, `a 100-card pass, shown at ${width} px`);
+      const { cols } = await expectFits(tab, `a 100-card pass, shown at ${width} px`);
+      console.log(`${engine.name}: ${width} px wide, ${cols} columns`);
+    }
+    await tab.screenshot(join(screenshotDir, `downunder-${engine.name}.png`));
+    await tab.close();
   }
-
-  {
-    const page = await openPage();
-    const answers = [{ atPrompt: 0, text: "5\n" }];
-    await answer(page, answers, typeKeys(page));
-    await waitForPrompts(page, 2);
-    await withCtrl(page, "KeyC");
-    const interrupted = screenOf(upToPrompt(outputOf("five cards"), 2), answers) + "^C";
-    await expectScreen(page, interrupted, "Ctrl+C");
-    if (!(await statusShown(page)))
-      fail("after Ctrl+C the page does not say that reloading starts the program again");
-    await page.keyboard.type("2");
-    await page.keyboard.press("Enter");
-    await new Promise((wait) => setTimeout(wait, 500)); // what would come, comes by then
-    await expectScreen(page, interrupted, "typing after Ctrl+C");
-    await page.close();
-  }
-
-  {
-    const page = await openPage();
-    await withCtrl(page, "KeyD");
-    await expectScreen(page, screenOf(outputOf("input ends at once"), [], { inputEnded: true }),
-      "Ctrl+D on an empty line");
-    await page.waitForFunction(() => !document.getElementById("status").hidden, { timeout: 10000 })
-      .catch(() => fail("Ctrl+D on an empty line does not end the program"));
-    await page.close();
-  }
-
-  const away = requests.filter((request) => !/^(file|data):/.test(request));
-  if (away.length)
-    fail(`the page asked for more than itself: ${away.join(", ")}`);
 
   // Its cost: load to the first prompt, the best of five (not a check).
   const times = [];
   for (let i = 0; i < 5; i++) {
-    const page = await openPage();
-    times.push(await page.evaluate(() => performance.now()));
+    const tab = await engine.open();
+    times.push(await tab.evaluate(firstPrompt, cardPrompt));
+    await tab.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`${engine.name}: first prompt ${Math.round(times[0])} ms after the page began to load` +
+    ` (median ${Math.round(times[2])} ms)`);
+}
+
+// In the page: what the clipboard gets from the next copy.
+function catchCopy() {
+  window.copied = [];
+  window.addEventListener("copy", (event) => window.copied.push(event.clipboardData.getData("text/plain")));
+}
+
+// Chromium alone: the devices, the accessibility tree, the keys, the touch
+// row, input-method composition, and a browser without WebAssembly.
+async function chromiumChecks(engine) {
+  // A phone, an iPad, and a window shrunk after a 100-card pass: each a
+  // screenshot that shows the whole width of the session.
+  const devices = [
+    { name: "phone", open: { width: 320, height: 568, touch: true } },
+    { name: "ipad", open: { width: 768, height: 1024, touch: true } },
+    { name: "600x400", open: { width: 1280, height: 800 }, shrink: { width: 600, height: 400 } },
+  ];
+  for (const device of devices) {
+    const tab = await engine.open(device.open);
+    const answers = [{ atPrompt: 0, text: "100 300\n" }];
+    await answer(tab, answers, tab.type);
+    const screen = screenOf(outputOf(fullPass), answers);
+    await expectScreen(tab, screen, `a 100-card pass on the ${device.name}`, 120000);
+    if (device.shrink) {
+      await tab.setSize(device.shrink.width, device.shrink.height);
+      await sleep(300);
+      await expectScreen(tab, screen, `a 100-card pass, the window shrunk to ${device.name}`);
+    }
+    await expectFits(tab, `the ${device.name}`);
+    const keysShown = await tab.evaluate(() => !document.getElementById("keys").hidden);
+    if (keysShown !== Boolean(device.open.touch))
+      fail(`the ${device.name} ${keysShown ? "shows" : "does not show"} the touch keys`);
+    await tab.screenshot(join(screenshotDir, `downunder-${device.name}.png`));
+    await tab.close();
+  }
+
+  // Every width from a phone's up: no sideways scrolling, the prompt in view.
+  {
+    const tab = await engine.open({ width: 320, height: 568 });
+    for (let width = 320; width <= 1400; width += 37) {
+      await tab.setSize(width, 568);
+      await sleep(100);
+      await expectFits(tab, `at ${width} px`);
+    }
+    await tab.close();
+  }
+
+  // The screenshot the README shows.
+  {
+    const tab = await engine.open();
+    const answers = [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }];
+    await answer(tab, answers, tab.type);
+    await expectScreen(tab, screenOf(outputOf("five cards"), answers), "5 and 2, for the screenshot");
+    await tab.screenshot(join(screenshotDir, "downunder.png"));
+
+    // What a screen reader finds: the input named in Japanese, the rows and
+    // the prompts as text, the page's messages in a live region.
+    // Chromium brings its accessibility tree up to date in its own time.
+    let nodes = [];
+    for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(200)) {
+      const tree = await tab.page.accessibility.snapshot({ interestingOnly: false });
+      nodes = [];
+      const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
+      walk(tree);
+      if (nodes.some((node) => node.name?.includes("1回目:")))
+        break;
+    }
+    if (!nodes.some((node) => node.role === "textbox" && node.name === "downunder への入力"))
+      fail(`no text box named "downunder への入力" in the accessibility tree: ${JSON.stringify(nodes.filter((n) => n.role === "textbox"))}`);
+    const text = nodes.map((node) => node.name ?? "").join("\n");
+    for (const shown of [cardPrompt.trim(), trialPrompt.trim(), "1回目:", "    1    3    5    4    2".trim()])
+      if (!text.includes(shown))
+        fail(`the accessibility tree does not hold "${shown}"`);
+    if (!nodes.some((node) => node.role === "status"))
+      fail("the page has no live region (role status) for its messages");
+    await tab.close();
+  }
+
+  // Backspace, over a full-width digit and across a typed line that has
+  // wrapped on a phone.
+  {
+    const tab = await engine.open();
+    await tab.commit("５０");
+    await tab.press("Backspace");
+    await tab.press("Enter");
+    const answers = [{ atPrompt: 0, text: "５\n" }, { atPrompt: 1, text: "２\n" }];
+    await answer(tab, answers.slice(1), tab.commit);
+    await expectScreen(tab, screenOf(outputOf("five cards"), answers), "Backspace over a full-width digit");
+    await tab.close();
+  }
+  for (const [typed, erased] of [["5" + "0".repeat(60), 60], ["5" + "０".repeat(30), 30], ["5" + " ".repeat(50), 50]]) {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    await tab.commit(typed);
+    await expectFits(tab, "a typed line wrapped on a phone");
+    for (let i = 0; i < erased; i++)
+      await tab.press("Backspace");
+    await tab.press("Enter");
+    const answers = [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }];
+    await answer(tab, answers.slice(1), tab.type);
+    await expectScreen(tab, screenOf(outputOf("five cards"), answers),
+      `Backspace across a wrapped line of ${JSON.stringify(typed.slice(0, 3))}...`);
+    await tab.close();
+  }
+
+  // Tab, typed and pasted, is a separator, shown as blanks to the next tab stop.
+  {
+    const promptCells = [...cardPrompt].reduce((n, c) => n + cellsOf(c), 0);
+    const tabbed = "5" + " ".repeat(8 - ((promptCells + 1) % 8)) + "2\n";
+    const tab = await engine.open();
+    await tab.type("5");
+    await tab.press("Tab");
+    await tab.type("2");
+    await tab.press("Enter");
+    await expectScreen(tab, screenOf(outputOf("both numbers on one line"), [{ atPrompt: 0, text: tabbed }]), "5<Tab>2 typed");
+    await tab.close();
+  }
+  const paste = (text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.querySelector(".xterm-helper-textarea")
+      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  };
+  {
+    const tab = await engine.open();
+    await tab.evaluate(paste, "5\t2\n");
+    const promptCells = [...cardPrompt].reduce((n, c) => n + cellsOf(c), 0);
+    const tabbed = "5" + " ".repeat(8 - ((promptCells + 1) % 8)) + "2\n";
+    await expectScreen(tab, screenOf(outputOf("both numbers on one line"), [{ atPrompt: 0, text: tabbed }]), "5<Tab>2 pasted");
+    await tab.close();
+  }
+  {
+    const tab = await engine.open();
+    const pasted = "3 1\n5 0\n";
+    await tab.evaluate(paste, pasted);
+    await expectScreen(tab, screenOf(outputOf("two passes typed ahead"), [{ atPrompt: 0, text: pasted }]), "a paste of two lines");
+    await tab.close();
+  }
+
+  // Ctrl+C with a selection copies it and the program goes on; so do
+  // Ctrl+Shift+C and Ctrl+Insert. Without a selection, Ctrl+C ends it.
+  for (const [key, shift] of [["KeyC", false], ["KeyC", true], ["Insert", false]]) {
+    const what = `${shift ? "Ctrl+Shift" : "Ctrl"}+${key.replace("Key", "")} with a selection`;
+    const tab = await engine.open();
+    await tab.evaluate(catchCopy);
+    await tab.evaluate(() => term.selectLines(0, 0));
+    const selected = await tab.evaluate(() => term.getSelection());
+    await tab.withCtrl(key, { shift });
+    const copied = await tab.evaluate(() => window.copied);
+    if (JSON.stringify(copied) !== JSON.stringify([selected]) || !selected.includes("Ctrl+C"))
+      fail(`${what} copied ${JSON.stringify(copied)}, not ${JSON.stringify(selected)}`);
+    const answers = [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }];
+    await answer(tab, answers, tab.type);
+    await expectScreen(tab, screenOf(outputOf("five cards"), answers), `${what}: the program goes on`);
+    await tab.close();
+  }
+  {
+    const tab = await engine.open();
+    await tab.evaluate(catchCopy);
+    await tab.withCtrl("KeyC", { shift: true });
+    await sleep(200);
+    if ((await tab.evaluate(() => window.copied)).length || await statusText(tab))
+      fail("Ctrl+Shift+C without a selection copied something or ended the program");
+    await tab.close();
+  }
+  {
+    const tab = await engine.open();
+    const answers = [{ atPrompt: 0, text: "5\n" }];
+    await answer(tab, answers, tab.type);
+    await waitForPrompts(tab, 2);
+    await tab.withCtrl("KeyC");
+    const interrupted = screenOf(upToPrompt(outputOf("five cards"), 2), answers) + "^C";
+    await expectScreen(tab, interrupted, "Ctrl+C");
+    if (!(await statusText(tab)).includes("再読み込み"))
+      fail("after Ctrl+C the page does not say that reloading starts the program again");
+    await tab.type("2");
+    await tab.press("Enter");
+    await sleep(500); // what would come, comes by then
+    await expectScreen(tab, interrupted, "typing after Ctrl+C");
+    await tab.close();
+  }
+  {
+    const tab = await engine.open();
+    await tab.withCtrl("KeyD");
+    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }), "Ctrl+D on an empty line");
+    await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "Ctrl+D on an empty line ends the program");
+    await tab.close();
+  }
+
+  // The touch row, tapped: Tab, a copy of the whole session, Ctrl+C (after
+  // which the row goes), and Ctrl+D on an empty line.
+  const tapper = (tab) => async (label) => {
+    for (const button of await tab.page.$$("#keys button"))
+      if ((await button.evaluate((e) => e.textContent)) === label)
+        return button.tap();
+    fail(`no touch key "${label}"`);
+  };
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    const tap = tapper(tab);
+    await tab.evaluate(catchCopy);
+    await tab.commit("5");
+    await tap("Tab");
+    await tab.commit("2");
+    await tab.press("Enter");
+    const promptCells = [...cardPrompt].reduce((n, c) => n + cellsOf(c), 0);
+    const answers = [{ atPrompt: 0, text: "5" + " ".repeat(8 - ((promptCells + 1) % 8)) + "2\n" }];
+    const screen = screenOf(outputOf("both numbers on one line"), answers);
+    await expectScreen(tab, screen, "5, Tab from the touch row, 2");
+    await tap("すべてコピー");
+    const copied = await tab.evaluate(() => window.copied);
+    const session = linesOf(screen).join("\n") + "\n";
+    if (JSON.stringify(copied) !== JSON.stringify([session]))
+      fail(`the touch row's copy gave ${JSON.stringify(copied)}, not ${JSON.stringify([session])}`);
+    if (!(await tab.evaluate(() => document.activeElement?.classList.contains("xterm-helper-textarea"))))
+      fail("a touch key took the focus from the terminal");
+    await tap("Ctrl+C");
+    await expectScreen(tab, screen + "^C", "Ctrl+C from the touch row");
+    await waitFor(tab, () => document.getElementById("keys").hidden && document.getElementById("status").textContent !== "",
+      [], "the touch row's Ctrl+C ends the program and the row goes");
+    await tab.close();
+  }
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    await tapper(tab)("Ctrl+D");
+    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }), "Ctrl+D from the touch row");
+    await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "the touch row's Ctrl+D ends the input");
+    await tab.close();
+  }
+
+  // Text being composed is shown underlined, and counts once committed.
+  {
+    const tab = await engine.open();
+    const cdp = await tab.page.createCDPSession();
+    await cdp.send("Input.imeSetComposition", { text: "５", selectionStart: 1, selectionEnd: 1 });
+    await sleep(100);
+    const shown = await tab.evaluate(() => {
+      const view = document.querySelector(".composition-view");
+      return { active: view.classList.contains("active"), text: view.textContent,
+        line: getComputedStyle(view).textDecorationLine };
+    });
+    if (!shown.active || shown.text !== "５" || shown.line !== "underline")
+      fail(`text being composed is shown as ${JSON.stringify(shown)}, not underlined`);
+    await cdp.send("Input.insertText", { text: "５" });
+    await tab.press("Enter");
+    const answers = [{ atPrompt: 0, text: "５\n" }, { atPrompt: 1, text: "２\n" }];
+    await answer(tab, answers.slice(1), tab.commit);
+    await expectScreen(tab, screenOf(outputOf("five cards"), answers), "a composed ５, committed");
+    await tab.close();
+  }
+
+  // Without WebAssembly, the page says so, in Japanese; without JavaScript, too.
+  {
+    const page = await engine.openBare({ beforeLoad: () => { delete window.WebAssembly; } });
+    await sleep(500);
+    const said = await page.evaluate(() => ({ status: document.getElementById("status").textContent,
+      terminalHidden: document.getElementById("terminal").hidden }));
+    if (!said.status.includes("WebAssembly") || !said.terminalHidden)
+      fail(`without WebAssembly the page shows ${JSON.stringify(said)}`);
     await page.close();
   }
-  console.log(`first prompt ${Math.round(Math.min(...times))} ms after the page began to load` +
-    ` (median ${Math.round(times.sort((a, b) => a - b)[2])} ms)`);
-} finally {
-  await browser.close();
+  {
+    const page = await engine.openBare({ javaScript: false });
+    const shown = await page.$eval("body", (body) => body.innerText);
+    if (!/JavaScript.*有効/.test(shown))
+      fail(`without JavaScript the page shows ${JSON.stringify(shown)}`);
+    await page.close();
+  }
+}
+
+try {
+  checkPolicy();
+  for (const name of engines) {
+    engineName = name;
+    const engine = name === "webkit" ? await webkitEngine() : await puppeteerEngine(name);
+    try {
+      await commonChecks(engine);
+      if (name === "chromium")
+        await chromiumChecks(engine);
+      const away = engine.requests.filter((request) => !/^(file|data):/.test(request));
+      if (away.length)
+        fail(`the page asked for more than itself: ${away.join(", ")}`);
+    } finally {
+      await engine.close();
+    }
+  }
+} catch (error) {
+  fail(`${error.stack}`);
 }
 if (failures)
   process.exit(1);
-console.log("ok: the page answers as a terminal does");
+console.log(`ok: the page answers as a terminal does, in ${engines.join(", ")}`);
