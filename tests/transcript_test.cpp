@@ -331,6 +331,39 @@ pid_t startProgram(int in, int out, std::initializer_list<int> closeInChild,
     return child;
 }
 
+// The program between two pipes: the test writes to `in` and reads `out`.
+struct PipedProgram {
+    pid_t child = -1;
+    int in = -1;
+    int out = -1;
+};
+
+PipedProgram startBetweenPipes()
+{
+    int toProgram[2];
+    int fromProgram[2];
+    if (pipe(toProgram) != 0)
+        return {};
+    if (pipe(fromProgram) != 0) {
+        close(toProgram[0]);
+        close(toProgram[1]);
+        return {};
+    }
+    const pid_t child = startProgram(toProgram[0], fromProgram[1],
+                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
+    close(toProgram[0]);
+    close(fromProgram[1]);
+    return {child, toProgram[1], fromProgram[0]};
+}
+
+void expectCleanExit(pid_t child)
+{
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Reads from the program until `expected` has arrived in full, or fails after
 // a deadline: a prompt left in a buffer never arrives.
 void expectArrives(int fd, const std::string& expected)
@@ -352,34 +385,24 @@ void expectArrives(int fd, const std::string& expected)
 
 TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
 {
-    int toProgram[2];
-    int fromProgram[2];
-    ASSERT_EQ(pipe(toProgram), 0);
-    ASSERT_EQ(pipe(fromProgram), 0);
-    const pid_t child = startProgram(toProgram[0], fromProgram[1],
-                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
-    ASSERT_GE(child, 0);
-    close(toProgram[0]);
-    close(fromProgram[1]);
+    const PipedProgram program = startBetweenPipes();
+    ASSERT_GE(program.child, 0);
     const auto send = [&](const std::string& text) {
-        ASSERT_EQ(write(toProgram[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(write(program.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
 
-    expectArrives(fromProgram[0], asWritten(kQuitHint + kCardPrompt));
+    expectArrives(program.out, asWritten(kQuitHint + kCardPrompt));
     send("abc\n");
-    expectArrives(fromProgram[0], asWritten(kNotANumber + kCardPrompt));
+    expectArrives(program.out, asWritten(kNotANumber + kCardPrompt));
     send("3\n");
-    expectArrives(fromProgram[0], asWritten(kTrialPrompt));
+    expectArrives(program.out, asWritten(kTrialPrompt));
     send("2\n");
-    expectArrives(fromProgram[0], asWritten(passBody(3, 2) + kQuitHint + kCardPrompt));
-    close(toProgram[1]);
-    expectArrives(fromProgram[0], asWritten("\n"));
-    close(fromProgram[0]);
+    expectArrives(program.out, asWritten(passBody(3, 2) + kQuitHint + kCardPrompt));
+    close(program.in);
+    expectArrives(program.out, asWritten("\n"));
+    close(program.out);
 
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectCleanExit(program.child);
 }
 
 // What has arrived ends in a lone CR. Natively a CR is white space like any
@@ -388,37 +411,27 @@ TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
 // for the next byte, whole answers included.
 TEST(Transcript, AnswersBeforeALoneCrAtTheEndOfWhatArrived)
 {
-    int toProgram[2];
-    int fromProgram[2];
-    ASSERT_EQ(pipe(toProgram), 0);
-    ASSERT_EQ(pipe(fromProgram), 0);
-    const pid_t child = startProgram(toProgram[0], fromProgram[1],
-                                     {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]});
-    ASSERT_GE(child, 0);
-    close(toProgram[0]);
-    close(fromProgram[1]);
+    const PipedProgram program = startBetweenPipes();
+    ASSERT_GE(program.child, 0);
 
     const std::string sent = "3 1\n5\r";
-    ASSERT_EQ(write(toProgram[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_EQ(write(program.in, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
     const std::string firstPass = kQuitHint + kCardPrompt + kTrialPrompt + passBody(3, 1);
     const std::string output = firstPass + kQuitHint + kCardPrompt + kTrialPrompt + "\n";
     // Natively even the 5 is taken: the CR after it ends the number.
     const std::size_t beforeTheNextByte =
         underWine() ? (kQuitHint + kCardPrompt).size() : output.size() - 1;
-    expectArrives(fromProgram[0], asWritten(output.substr(0, beforeTheNextByte)));
+    expectArrives(program.out, asWritten(output.substr(0, beforeTheNextByte)));
     if (underWine()) {
-        pollfd ready{fromProgram[0], POLLIN, 0};
+        pollfd ready{program.out, POLLIN, 0};
         EXPECT_EQ(poll(&ready, 1, 1000), 0) << "the pass came before the byte after the CR";
     }
-    ASSERT_EQ(write(toProgram[1], "\n", 1), 1);
-    close(toProgram[1]);
-    expectArrives(fromProgram[0], asWritten(output.substr(beforeTheNextByte)));
-    close(fromProgram[0]);
+    ASSERT_EQ(write(program.in, "\n", 1), 1);
+    close(program.in);
+    expectArrives(program.out, asWritten(output.substr(beforeTheNextByte)));
+    close(program.out);
 
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectCleanExit(program.child);
 }
 
 // Gives the bytes a few at a time with a pause between, then closes `fd`. A
