@@ -55,8 +55,8 @@ run_suite() { # preset; warnings are errors here
 # first stage only (DOWNUNDER_PACKAGE_TESTS, set by the release preset).
 echo "=== the Release build, as users run it; with it the heavy tests: the packages" \
     "(packages, name), arm64 and armhf under qemu-user (cross_arm64, cross_armhf)," \
-    "downunder.exe under Wine (windows_console), the web page in Chromium (web) and" \
-    "the packages built twice from a source tarball (reproducible)"
+    "downunder.exe under Wine (windows_console), the web page in Chromium, Firefox and" \
+    "WebKit (web) and the packages built twice from a source tarball (reproducible)"
 run_suite release
 
 echo "=== everything again under AddressSanitizer and UBSan (clang); no heavy tests"
