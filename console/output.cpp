@@ -22,12 +22,6 @@ bool flushOutput(Output& out)
     return out.error == 0;
 }
 
-void makeRoom(Output& out, std::size_t bytes)
-{
-    if (out.pending.size() - out.size < bytes)
-        flushOutput(out);
-}
-
 void writeText(Output& out, std::string_view text)
 {
     makeRoom(out, text.size());

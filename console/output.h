@@ -28,12 +28,17 @@ struct Output {
 // own buffering off.
 void startOutput(Output& out, std::FILE* file);
 
-// Makes room for `bytes` more in the pending output, handing it over if need be.
-void makeRoom(Output& out, std::size_t bytes);
-
-void writeText(Output& out, std::string_view text);
-
 // Hands the pending output to standard output; false once a write has failed.
 // After the first write that fails nothing more is written: on a full disk or
 // a closed pipe (SIGPIPE ignored) the run could only fail on.
 bool flushOutput(Output& out);
+
+// Makes room for `bytes` more in the pending output, handing it over if need
+// be. Inline: every trial of a pass asks.
+inline void makeRoom(Output& out, std::size_t bytes)
+{
+    if (out.pending.size() - out.size < bytes)
+        flushOutput(out);
+}
+
+void writeText(Output& out, std::string_view text);

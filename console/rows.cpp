@@ -158,10 +158,7 @@ void writeTrials(Output& out, std::string_view end, std::size_t previous, const 
     TrialHeading heading = trialHeading(1, end);
     // Counting down, so that the largest n cannot overflow the count.
     for (std::int32_t left = n; left > 0 && out.error == 0; --left) {
-        // Room for the heading and the row, checked here rather than by a call
-        // to makeRoom for each trial.
-        if (out.pending.size() - out.size < kTrialCapacity)
-            flushOutput(out);
+        makeRoom(out, kTrialCapacity); // for the heading and the row
         previous = appendTrial(out, heading, previous, table, cells, cards);
         stepTrialHeading(heading);
     }
