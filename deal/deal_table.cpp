@@ -50,7 +50,6 @@ void dealTrial(DealTable& table, int source, std::int32_t m)
 
 int dealOrder(DealTable& table, std::int32_t m)
 {
-    fillInitialRow(table, m);
     dealTrial(table, 0, m);
     return 1;
 }

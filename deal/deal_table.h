@@ -46,8 +46,9 @@ inline std::int32_t cardAt(const DealTable& table, int row, int column)
     return table.rows[static_cast<std::size_t>(row)].data()[column];
 }
 
-// The deal of m cards as one permutation: deals 1..m from row 0 into row 1 and
-// returns 1, the row that now says it. Place c of any deck, once dealt, holds
+// The deal of m cards as one permutation: deals 1..m, which fillInitialRow has
+// put in row 0 (and the pass has printed), into row 1 and returns 1, the row
+// that now says it. Place c of any deck, once dealt, holds
 // the card that was at place cardAt(table, 1, c) - 1 before. Needs
 // m <= kMaxCards; with m <= 0 touches no row.
 int dealOrder(DealTable& table, std::int32_t m);

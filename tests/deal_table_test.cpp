@@ -171,6 +171,7 @@ TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
 {
     for (int m = 0; m <= kMaxCards; ++m) {
         fillWith(-7);
+        fillInitialRow(table, m);
         const int order = dealOrder(table, m);
         Row deck;
         for (int place = 0; place < m; ++place)
@@ -189,6 +190,7 @@ TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
                 ASSERT_EQ(cardAt(table, row, column), -7) << "m = " << m;
     }
     fillWith(-7);
+    fillInitialRow(table, -5);
     dealOrder(table, -5);
     for (int column = 0; column < kMaxCards; ++column)
         ASSERT_EQ(cardAt(table, 0, column), -7);

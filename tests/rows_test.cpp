@@ -65,6 +65,7 @@ TEST(CellOrder, IsTheDealOrderAsPlacesInARowsText)
     for (int m = -1; m <= kMaxCards; ++m) {
         for (auto& row : table.rows)
             row.fill(-7);
+        fillInitialRow(table, m);
         const int order = dealOrder(table, m);
         const int cells = cellOrder(table, order, m);
         EXPECT_EQ(cells, order + 1);
