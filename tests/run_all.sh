@@ -66,7 +66,7 @@ echo "=== Release with C++ library assertions as well; no heavy tests"
 run_suite hardened
 
 echo "=== every build type, with g++ and with clang++"
-bash tests/build_types.sh
+bash tests/release/build_types.sh
 
 echo "=== the fuzz target: its seed corpus, then a minute of fuzzing"
 run_suite fuzz

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "transcripts.h"
+#include "transcripts/transcripts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ set -euo pipefail
 source_dir=$1 build_dir=$2 export_transcripts=$3 version=$4
 shift 4
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require em++ emscripten
 require npm npm
 require chromium chromium

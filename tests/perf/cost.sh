@@ -5,7 +5,7 @@
 set -euo pipefail
 program=$1 plain=$2 limit=$3
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require valgrind valgrind
 
 input=$(mktemp)

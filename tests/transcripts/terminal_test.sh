@@ -15,7 +15,7 @@
 set -euo pipefail
 mode=$1 program=$2
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require tmux tmux
 if [[ $mode == native ]]; then
     require luit "luit xfonts-encodings"

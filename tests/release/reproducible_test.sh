@@ -12,7 +12,7 @@
 set -euo pipefail
 source_dir=$1 build_dir=$2 work=$3 version=$4
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require dpkg-parsechangelog dpkg-dev
 require strip-nondeterminism strip-nondeterminism
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix

@@ -1,4 +1,4 @@
-// The plain program, whole: the yardstick that tests/cost.sh counts the
+// The plain program, whole: the yardstick that tests/perf/cost.sh counts the
 // program's instructions against.
 #include <cstdio>
 

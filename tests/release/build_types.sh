@@ -2,8 +2,8 @@
 # Every standard build type builds every target, with g++ and with clang++ and
 # warnings as errors: what users and packagers pick must build.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/../lib.sh"
+cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p build/types
 

@@ -9,7 +9,7 @@ set -euo pipefail
 source_dir=$1 build_dir=$2 transcript_tests=$3 version=$4 reference=$5
 shift 5 # the rest: options for the cross-build's configure step
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require wine "wine wine64"
 require tmux tmux
@@ -45,7 +45,7 @@ under_wine=(DOWNUNDER_CRLF=1 DOWNUNDER_WINE=1 WINEDEBUG=-all,err+all,+loaddll)
 env "${under_wine[@]}" DOWNUNDER_COMMAND="wine '$exe'" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" \
     --gtest_filter=-PseudoTerminal.*
 
-bash "$source_dir/tests/terminal_test.sh" windows "$exe"
+bash "$source_dir/tests/transcripts/terminal_test.sh" windows "$exe"
 
 # Pipes are text streams on Windows: a Ctrl+Z byte ends the input there, where
 # the Linux build refuses the line and deals the pass.

@@ -7,7 +7,7 @@
 #
 #   layout_test.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 cd "$1"
 
 # The source files of a README's Layout section, one "place path" a line:

@@ -7,11 +7,11 @@
 # program and of the plain program on the cost check's input. A benchmark: it
 # prints its figures and fails only when a program does, never on a time.
 #
-#   tests/throughput.sh build/release/downunder build/release/tests/plain_deal [pairs [trials]]
+#   tests/perf/throughput.sh build/release/downunder build/release/tests/plain_deal [pairs [trials]]
 set -euo pipefail
 deal=$1 plain=$2 pairs=${3:-21} trials=${4:-2000000}
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

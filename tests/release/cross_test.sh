@@ -9,7 +9,7 @@ set -euo pipefail
 source_dir=$1 preset=$2 build_dir=$3 transcript_tests=$4 version=$5
 shift 5 # the rest: options for the cross-build's configure step
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 case $preset in
 arm64) triplet=aarch64-linux-gnu emulator=qemu-aarch64 ;;
 armhf) triplet=arm-linux-gnueabihf emulator=qemu-arm ;;
@@ -25,5 +25,5 @@ cmake --build "$build_dir" --target downunder
 # run-downunder starts the program under its emulator, with the target's libraries.
 DOWNUNDER_COMMAND="$build_dir/run-downunder" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
 
-bash "$source_dir/tests/package_test.sh" "$build_dir" "$version" "$transcript_tests" "$preset" \
+bash "$source_dir/tests/release/package_test.sh" "$build_dir" "$version" "$transcript_tests" "$preset" \
     "$emulator" "/usr/$triplet"

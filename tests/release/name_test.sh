@@ -7,7 +7,7 @@
 #
 #   name_test.sh
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require apt-cache apt
 
 lists=(/var/lib/apt/lists/*_Packages*)

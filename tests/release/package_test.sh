@@ -18,9 +18,9 @@ set -euo pipefail
 build_dir=$1 version=$2 transcript_tests=$3
 architecture=${4:-$(dpkg --print-architecture)}
 emulator=${5:-} sysroot=${6:-}
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require dpkg-shlibdeps dpkg-dev # the .deb's Depends, with file
 require file file
 require apt-get apt

@@ -5,7 +5,7 @@
 #
 #   docs_test.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 cd "$1"
 
 # The indented line after each of the English README's two command headings.
