@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The two READMEs in step: the Japanese one holds the English one's two
-# commands exactly, so that they cannot drift apart on what a newcomer runs,
-# and each links to the other in its first lines.
+# The READMEs and the documents they link, in step: the Japanese README holds
+# the English one's two commands exactly, so that they cannot drift apart on
+# what a newcomer runs; right after the commands both open with the map (the
+# Layout, one pass, the glossary); every local link leads to a file; and each
+# document under doc/ has its twin in the other language, linked from the
+# README of its own language.
 #
 #   docs_test.sh SOURCE_DIR
 set -euo pipefail
@@ -18,4 +21,46 @@ done <<<"$commands"
 
 head -n 5 README.md | grep -qF '(README.ja.md)' || fail "README.md does not link to README.ja.md at its top"
 head -n 5 README.ja.md | grep -qF '(README.md)' || fail "README.ja.md does not link to README.md at its top"
-echo "ok: the READMEs link to each other and show the same two commands:"$'\n'"$commands"
+
+# Each README, and the sections its commands are followed by, in order.
+declare -A opening=(
+    [README.md]="## The two commands|## Layout|## One pass|## Glossary"
+    [README.ja.md]="## 2 つのコマンド|## ファイル構成|## 1 回のパスの流れ|## 用語"
+)
+for readme in README.md README.ja.md; do
+    IFS='|' read -ra want <<<"${opening[$readme]}"
+    headings=$(grep -E '^## ' "$readme" | grep -xF -A $((${#want[@]} - 1)) -- "${want[0]}" || true)
+    [[ $headings == "$(printf '%s\n' "${want[@]}")" ]] ||
+        fail "$readme does not follow its commands with the Layout, one pass and the glossary:"$'\n'"$headings"
+done
+
+# The files a markdown file links to, one a line, as paths from the source
+# folder; web addresses and links within the page are left out.
+local_links() { # file
+    local target
+    grep -oE '\]\([^)]*\)' "$1" | sed 's/^](//; s/)$//; s/#.*//' | while IFS= read -r target; do
+        [[ -z $target || $target =~ ^[a-z]+: ]] && continue
+        realpath -m --relative-to=. "$(dirname "$1")/$target"
+    done
+}
+documents=(doc/*.md)
+((${#documents[@]})) || fail "doc/ holds no documents"
+for file in README.md README.ja.md "${documents[@]}"; do
+    while IFS= read -r target; do
+        [[ -e $target ]] || fail "$file links to $target, which does not exist"
+    done < <(local_links "$file")
+done
+
+# doc/X.md and doc/X.ja.md: each has its twin, links to it in its first
+# lines, and is linked from the README of its language.
+declare -A linked=([README.md]=$(local_links README.md) [README.ja.md]=$(local_links README.ja.md))
+for document in "${documents[@]}"; do
+    case $document in
+    *.ja.md) twin=${document%.ja.md}.md readme=README.ja.md ;;
+    *) twin=${document%.md}.ja.md readme=README.md ;;
+    esac
+    [[ -e $twin ]] || fail "$document has no twin $twin"
+    head -n 5 "$document" | grep -qF "($(basename "$twin"))" || fail "$document does not link to $twin at its top"
+    grep -qxF "$document" <<<"${linked[$readme]}" || fail "$readme does not link to $document"
+done
+echo "ok: the READMEs show the same two commands, then the map; ${#documents[@]} documents in doc/, each with its twin and linked; every local link resolves"
