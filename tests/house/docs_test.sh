@@ -37,11 +37,12 @@ done
 # The files a markdown file links to, one a line, as paths from the source
 # folder; web addresses and links within the page are left out.
 local_links() { # file
-    local target
-    grep -oE '\]\([^)]*\)' "$1" | sed 's/^](//; s/)$//; s/#.*//' | while IFS= read -r target; do
-        [[ -z $target || $target =~ ^[a-z]+: ]] && continue
-        realpath -m --relative-to=. "$(dirname "$1")/$target"
-    done
+    local target targets=() folder=.
+    [[ $1 == */* ]] && folder=${1%/*}
+    while IFS= read -r target; do
+        [[ -z $target || $target =~ ^[a-z]+: ]] || targets+=("$folder/$target")
+    done < <(grep -oE '\]\([^)]*\)' "$1" | sed 's/^](//; s/)$//; s/#.*//')
+    ((${#targets[@]} == 0)) || realpath -m --relative-to=. "${targets[@]}"
 }
 documents=(doc/*.md)
 ((${#documents[@]})) || fail "doc/ holds no documents"
@@ -60,7 +61,7 @@ for document in "${documents[@]}"; do
     *) twin=${document%.md}.ja.md readme=README.md ;;
     esac
     [[ -e $twin ]] || fail "$document has no twin $twin"
-    head -n 5 "$document" | grep -qF "($(basename "$twin"))" || fail "$document does not link to $twin at its top"
+    head -n 5 "$document" | grep -qF "(${twin##*/})" || fail "$document does not link to $twin at its top"
     grep -qxF "$document" <<<"${linked[$readme]}" || fail "$readme does not link to $document"
 done
 echo "ok: the READMEs show the same two commands, then the map; ${#documents[@]} documents in doc/, each with its twin and linked; every local link resolves"
