@@ -127,3 +127,71 @@ License: GPL-3+ with GCC-exception-3.1 exception
   downunder_install_common_license(LGPL-2.1 ${component})
   downunder_install_common_license(GPL-3 ${component})
 endfunction()
+
+# downunder.exe is linked statically with parts of the MinGW-w64 runtime and
+# of GCC's libgcc (which ones: the link map, downunder.map; the Windows test
+# holds this list to it). THIRD-PARTY-NOTICES.txt in the zip names each part
+# under its license, with the texts: the GPL version 3 and the GCC Runtime
+# Library Exception, and the MinGW-w64 runtime's licenses as Debian records
+# them for the package it came from.
+function(downunder_install_windows_notices)
+  downunder_library_origin(libmingwex.a mingw_package mingw_source)
+  downunder_library_origin(libgcc.a gcc_package gcc_source)
+  set(mingw_record)
+  if(mingw_package MATCHES "^([^ ]+) ")
+    set(mingw_record /usr/share/doc/${CMAKE_MATCH_1}/copyright)
+  endif()
+  set(texts /usr/share/common-licenses/GPL-3 ${PROJECT_SOURCE_DIR}/cmake/licenses/GCC-exception-3.1
+            ${mingw_record})
+  foreach(text IN LISTS texts)
+    if(NOT EXISTS "${text}")
+      message(FATAL_ERROR "No ${text}: the zip must carry the license texts of the MinGW-w64 "
+                          "runtime and of libgcc (Debian: base-files, mingw-w64-x86-64-dev)")
+    endif()
+  endforeach()
+  foreach(part IN ITEMS mingw gcc)
+    if(${part}_source MATCHES "^([^ ]+) ([^ ]+)$")
+      set(${part}_origin "As Debian's package ${${part}_package} has it, built from Debian's
+  source package ${${part}_source}. Its source: `apt-get source ${CMAKE_MATCH_1}=${CMAKE_MATCH_2}`,
+  or https://snapshot.debian.org/package/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}/")
+    else()
+      set(${part}_origin "As the toolchain that built downunder.exe has it.")
+    endif()
+  endforeach()
+  set(notices ${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+  file(CONFIGURE OUTPUT ${notices} CONTENT
+"downunder.exe: what is in it besides downunder's own code
+
+downunder's own code, with cmake/mingw_stack_protector.cpp (the stack
+protector's guard), is under the MIT License: LICENSE.txt.
+
+downunder.exe is linked statically. It also holds:
+
+- Of the MinGW-w64 runtime: its start-up code (crt2.o) and the parts the
+  program uses of libmingw32.a, libmingwex.a (among them gdtoa, the number
+  formatting of the printf family), libmsvcrt.a and libkernel32.a (the
+  calls into msvcrt.dll and KERNEL32.dll). Mostly under the Zope Public
+  License 2.1 or in the public domain; gdtoa under the licenses of Lucent
+  Technologies and David M. Gay. Every license of the runtime is below, as
+  Debian records them.
+  @mingw_origin@
+
+- Of GCC: crtbegin.o and crtend.o, and the parts the program uses of
+  libgcc.a (the stack probe and the constructors' start). Under the GNU
+  General Public License, version 3 or later, with the GCC Runtime Library
+  Exception, version 3.1: both texts are below.
+  @gcc_origin@
+
+Nothing of libstdc++, libssp or winpthreads is linked in.
+
+")
+  foreach(text IN LISTS texts)
+    get_filename_component(name ${text} NAME)
+    if(text STREQUAL mingw_record)
+      set(name "The MinGW-w64 runtime's licenses (Debian's copyright file of ${mingw_package})")
+    endif()
+    file(READ ${text} content)
+    file(APPEND ${notices} "\n======== ${name} ========\n\n${content}")
+  endforeach()
+  install(FILES ${notices} DESTINATION .)
+endfunction()

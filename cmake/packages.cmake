@@ -14,12 +14,15 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(EMSCRIPTEN)
   # downunder.html, opened from wherever it is unpacked.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/downunder.html README.md README.ja.md DESTINATION .)
+  # xterm.js's and its fit add-on's MIT notices (web/make_page.cmake).
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/web/THIRD-PARTY-NOTICES.txt DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME web) # downunder-<version>-web.zip
 elseif(WIN32)
   # Unpacked anywhere and run from there.
   install(TARGETS downunder RUNTIME DESTINATION .)
+  downunder_install_windows_notices() # what of the runtime it holds
   install(FILES README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
