@@ -13,13 +13,23 @@ set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 
 # Each package takes its own program: the .deb the dynamic one, as Debian
 # wants, with the license once, as its copyright file; the tarball the
-# static one, which runs on any Linux, with LICENSE beside its READMEs.
+# static one, which runs on any Linux, with LICENSE beside its READMEs and
+# the notices of the libraries linked into it. Both carry the READMEs,
+# changelog and gzipped man pages (docs) and the metainfo, not the plain man
+# pages that `cmake --install` gives.
 set(project "${CPACK_DOWNUNDER_BINARY_DIR};downunder")
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${project};Unspecified;/" "${project};program;/")
+  set(components program docs debian metainfo)
 elseif(CPACK_GENERATOR STREQUAL "TGZ" AND CPACK_DOWNUNDER_STATIC)
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${project};Unspecified;/" "${project};license;/"
-                                   "${project};static;/")
+  set(components static docs license static_notices metainfo)
+else()
+  set(components)
+endif()
+if(components)
+  set(CPACK_INSTALL_CMAKE_PROJECTS)
+  foreach(component IN LISTS components)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${project} ${component} /)
+  endforeach()
 endif()
 
 # A cross-built .deb's Depends: dpkg-shlibdeps, pointed at the cross

@@ -4,6 +4,8 @@
 # web page. Two builds of one source give the same bytes
 # (cmake/cpack_project.cmake and the two normalize_*.cmake).
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 # Directory modes that do not follow the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -12,41 +14,56 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(EMSCRIPTEN)
   # downunder.html, opened from wherever it is unpacked.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/downunder.html README.md README.ja.md DESTINATION .)
+  # xterm.js's and its fit add-on's MIT notices (web/make_page.cmake).
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/web/THIRD-PARTY-NOTICES.txt DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME web) # downunder-<version>-web.zip
 elseif(WIN32)
   # Unpacked anywhere and run from there.
   install(TARGETS downunder RUNTIME DESTINATION .)
+  downunder_install_windows_notices() # what of the runtime it holds
   install(FILES README.md README.ja.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
-  # The .deb's program is the dynamic one; the tarball's the static one, which
-  # only cpack asks for (cmake/cpack_project.cmake).
+  # `cmake --install` gives what every distribution wants and nothing more:
+  # the program, the man pages as they are (each distribution's packaging
+  # compresses them) and the AppStream metainfo. What only a package of ours
+  # carries is in components that install only when asked (cpack asks:
+  # cmake/cpack_project.cmake): the READMEs, changelog and gzipped man pages
+  # of both (docs), the .deb's copyright file (debian), the tarball's static
+  # program (static), its LICENSE (license) and the notices of what is
+  # linked into it (static_notices).
   install(TARGETS downunder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   if(TARGET downunder_static)
     install(TARGETS downunder_static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT static
             EXCLUDE_FROM_ALL)
     set(CPACK_DOWNUNDER_STATIC ON)
   endif()
-  install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs
+          EXCLUDE_FROM_ALL)
   # The .deb has the license as its copyright file (below); the tarball as LICENSE.
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license EXCLUDE_FROM_ALL)
 
   # Gzipped as Debian does: best compression, no file name, no time stamp.
   find_program(DOWNUNDER_GZIP gzip REQUIRED)
   function(downunder_install_gzipped source destination)
     execute_process(COMMAND ${DOWNUNDER_GZIP} -9nc ${source} OUTPUT_FILE ${source}.gz
                     COMMAND_ERROR_IS_FATAL ANY)
-    install(FILES ${source}.gz DESTINATION ${destination})
+    install(FILES ${source}.gz DESTINATION ${destination} COMPONENT docs EXCLUDE_FROM_ALL)
   endfunction()
 
   # The man page, and its Japanese twin where man looks under a Japanese locale.
-  configure_file(doc/downunder.1 ${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 @ONLY)
-  downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/downunder.1 ${CMAKE_INSTALL_MANDIR}/man1)
-  configure_file(doc/downunder.ja.1 ${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 @ONLY)
-  downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/ja/downunder.1 ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  foreach(page IN ITEMS "downunder.1;man1" "downunder.ja.1;ja/man1")
+    list(GET page 0 source)
+    list(GET page 1 folder)
+    configure_file(doc/${source} ${CMAKE_CURRENT_BINARY_DIR}/man/${folder}/downunder.1 @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${folder}/downunder.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${folder} COMPONENT man)
+    downunder_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/man/${folder}/downunder.1
+                              ${CMAKE_INSTALL_MANDIR}/${folder})
+  endforeach()
 
   # Debian's changelog of a native package; CHANGELOG is kept in its format.
   configure_file(CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog COPYONLY)
@@ -68,7 +85,16 @@ Copyright: 2026 The downunder developers
 License: Expat
 @permission@
 ")
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  # The static tarball's own, which names the libraries linked into its program.
+  if(TARGET downunder_static)
+    downunder_install_static_notices("${permission}")
+  endif()
+
+  # AppStream: what software centres list (doc/io.github.downunder.metainfo.xml).
+  downunder_install_metainfo()
+
   set(CPACK_GENERATOR DEB TGZ)
 endif()
 

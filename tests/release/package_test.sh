@@ -66,7 +66,8 @@ expected_files='./usr/bin/downunder
 ./usr/share/doc/downunder/changelog.gz
 ./usr/share/doc/downunder/copyright
 ./usr/share/man/ja/man1/downunder.1.gz
-./usr/share/man/man1/downunder.1.gz'
+./usr/share/man/man1/downunder.1.gz
+./usr/share/metainfo/io.github.downunder.metainfo.xml'
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
@@ -155,6 +156,52 @@ for file in share/doc/downunder/README.md share/doc/downunder/README.ja.md share
     share/man/ja/man1/downunder.1.gz; do
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
+cmp -s "$top/share/metainfo/io.github.downunder.metainfo.xml" \
+    "$unpacked/deb/usr/share/metainfo/io.github.downunder.metainfo.xml" ||
+    fail "the tarball does not hold the .deb's metainfo"
+
+# The static program holds the GNU C library, libstdc++ and libgcc: its
+# copyright file names each under its license, which Debian package it came
+# from (the one installed here, at its version) and where the source is, and
+# the licenses' texts lie beside it.
+notices="$top/share/doc/downunder"
+cmp -s "$notices/LGPL-2.1" /usr/share/common-licenses/LGPL-2.1 || fail "the tarball holds no LGPL-2.1 text"
+cmp -s "$notices/GPL-3" /usr/share/common-licenses/GPL-3 || fail "the tarball holds no GPL-3 text"
+grep -qx 'GCC RUNTIME LIBRARY EXCEPTION' "$notices/GCC-exception-3.1" && grep -qx 'Version 3.1, 31 March 2009' \
+    "$notices/GCC-exception-3.1" || fail "the tarball holds no GCC Runtime Library Exception text"
+copyright=$(cat "$notices/copyright")
+stanza() { # first-line: the paragraph of the copyright file that starts so
+    awk -v first="$1" '$0 == first { on = 1 } on && /^$/ { exit } on' <<<"$copyright"
+}
+[[ $(head -n1 <<<"$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+    fail "the tarball's copyright file is not in Debian's machine-readable form"
+[[ $(stanza 'Files: *') == *'License: Expat'* ]] || fail "the tarball's copyright file has no Expat paragraph"
+program=$(stanza 'Files: bin/downunder')
+[[ $program == *'License: Expat and LGPL-2.1+ and GPL-3+ with GCC-exception-3.1 exception'* ]] ||
+    fail "the tarball's copyright file names not every part of bin/downunder:"$'\n'"$program"
+for license in 'LGPL-2.1+' 'GPL-3+ with GCC-exception-3.1 exception'; do
+    [[ -n $(stanza "License: $license") ]] || fail "the tarball's copyright file does not state $license"
+done
+if [[ -n $native ]]; then
+    libc=libc6-dev
+else
+    libc=libc6-dev-$architecture-cross
+fi
+# shellcheck disable=SC2016 # dpkg-query's fields
+read -r libc_version libc_source libc_source_version < <(LC_ALL=C dpkg-query -W \
+    -f='${Version} ${source:Package} ${source:Version}\n' "$libc:$architecture" 2>/dev/null ||
+    LC_ALL=C dpkg-query -W -f='${Version} ${source:Package} ${source:Version}\n' "$libc")
+origin="Debian's package $libc $libc_version has it, built from"$'\n'" Debian's source package $libc_source $libc_source_version."
+[[ $program == *"$origin"* && $program == *"apt-get source $libc_source=$libc_source_version"* ]] ||
+    fail "the tarball's copyright file does not say which glibc ($libc $libc_version) and where its source is:"$'\n'"$program"
+# Every package it names is the one installed here, at that version.
+while read -r package package_version; do
+    [[ $(LC_ALL=C dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n1) == "$package_version" ]] ||
+        fail "the tarball's copyright file names $package $package_version, which is not installed here"
+done < <(sed -n "s/^ As Debian's package \([^ ]*\) \([^ ]*\) has it, built from$/\1 \2/p" <<<"$program")
+[[ $(grep -c "^ As Debian's package " <<<"$program") == 2 ]] ||
+    fail "the tarball's copyright file does not say where glibc and GCC's libraries come from"
+echo "ok: the tarball's copyright file names glibc ($libc_source $libc_source_version), libstdc++ and libgcc with their licenses and sources"
 
 # The tarball's program needs no library, so that it runs on any Linux,
 # whatever its C library: no interpreter (the dynamic linker) and no library

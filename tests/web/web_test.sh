@@ -29,7 +29,21 @@ size=$(stat -c %s "$page")
 
 top="downunder-$version-web"
 expect_zip_holds "$build_dir/$top.zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" \
-    "$top/downunder.html"
+    "$top/THIRD-PARTY-NOTICES.txt" "$top/downunder.html"
+
+# xterm.js's and its fit add-on's MIT notices, whole, in the page and in the zip.
+rm -rf "$build_dir/unpacked"
+mkdir -p "$build_dir/unpacked"
+(cd "$build_dir/unpacked" && cmake -E tar xf "$build_dir/$top.zip")
+notices=$(cat "$build_dir/unpacked/$top/THIRD-PARTY-NOTICES.txt")
+rm -rf "$build_dir/unpacked"
+for module in xterm addon-fit; do
+    license="$build_dir/web/node_modules/@xterm/$module/LICENSE"
+    [[ $notices == *"$(cat "$license")"* ]] || fail "the zip's THIRD-PARTY-NOTICES.txt lacks @xterm/$module's MIT notice"
+    grep -qF "$(head -n1 "$license")" "$page" && grep -qF 'Permission is hereby granted' "$page" ||
+        fail "downunder.html lacks @xterm/$module's MIT notice"
+done
+echo "ok: downunder.html and its zip carry xterm.js's and its fit add-on's MIT notices"
 
 # The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
 driver="$build_dir/browser-test"

@@ -1,0 +1,30 @@
+# AppStream's metainfo (doc/io.github.downunder.metainfo.xml), with the
+# releases that CHANGELOG records, newest first, each dated as its entry.
+#
+# Included by cmake/packages.cmake: downunder_install_metainfo() installs it
+# in <datadir>/metainfo/, component metainfo.
+function(downunder_install_metainfo)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG lines REGEX "^([a-z0-9.+-]+ \\(| -- )")
+  set(releases)
+  set(version)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(version AND line MATCHES ">  [A-Za-z]+, ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+      set(day ${CMAKE_MATCH_1})
+      set(year ${CMAKE_MATCH_3})
+      list(FIND months ${CMAKE_MATCH_2} month)
+      math(EXPR month "${month} + 1")
+      string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+      string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+      string(APPEND releases "    <release version=\"${version}\" date=\"${year}-${month}-${day}\"/>\n")
+      set(version)
+    endif()
+  endforeach()
+  string(STRIP "${releases}" releases)
+  set(DOWNUNDER_RELEASES "${releases}")
+  set(metainfo ${PROJECT_BINARY_DIR}/io.github.downunder.metainfo.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/io.github.downunder.metainfo.xml ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT metainfo)
+endfunction()
