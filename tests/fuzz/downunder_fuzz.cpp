@@ -154,8 +154,11 @@ struct Transcript {
     std::string_view rest;
     bool cut; // the output was cut at the cap
 
+    // Whatever text is tried, the output may have been cut inside it.
     bool eat(std::string_view text)
     {
+        if (cut && rest.size() < text.size() && text.substr(0, rest.size()) == rest)
+            throw CutShort{};
         if (rest.substr(0, text.size()) != text)
             return false;
         rest.remove_prefix(text.size());
@@ -163,8 +166,6 @@ struct Transcript {
     }
     void expect(std::string_view text, const char* what)
     {
-        if (cut && text.substr(0, rest.size()) == rest)
-            throw CutShort{};
         check(eat(text), what);
     }
     // Cards of five characters each, up to the next line feed or the end.
