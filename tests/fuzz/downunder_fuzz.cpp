@@ -267,8 +267,10 @@ void checkTranscript(std::string_view output, bool cut)
 // What the dialogue writes reaches memory up to kOutputCap bytes; the write
 // that passes the cap goes out in part and fails, and so does every write
 // after it, as on a full disk. The cap lets a pass hand its output over once
-// and gather on from the row it left behind.
-constexpr std::size_t kOutputCap = Output::kCapacity + Output::kCapacity / 2;
+// and gather on from the row it left behind; the hand-over after that is cut,
+// which stops the pass. Each byte past the first hand-over costs checking, and
+// inputs with a large n reach the cap often.
+constexpr std::size_t kOutputCap = Output::kCapacity + Output::kCapacity / 8;
 
 struct CappedOutput {
     std::string bytes;
