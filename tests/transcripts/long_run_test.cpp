@@ -347,7 +347,9 @@ bool openRawTerminal(int& terminal, int& programSide)
 // and seven digits, which moves where each gathered row starts, and the two
 // forms' heading ends differ in length. A pass of n = 2,147,483,647 is read
 // a few hundred thousand trials in, and then the reader goes away: a pipe's
-// writer dies of SIGPIPE, silently; a terminal that is gone fails the write.
+// writer dies of SIGPIPE, silently; a terminal closed from its other side
+// fails the write (it is not the program's own terminal here, whose hang-up
+// is a signal: see ATerminalThatHangsUp).
 TEST(LongRun, PassesMatchTheReferenceAsTheyStream)
 {
     const struct {
