@@ -667,7 +667,9 @@ TEST(LongRun, AReaderThatGoesAwayEndsTheRunSilently)
 // an answer or writes a long pass. Where the terminal is the program's own,
 // SIGHUP ends it at once and silently, as Ctrl+C (SIGINT) does; under nohup,
 // which ignores SIGHUP, the read or the write that the hang-up fails ends the
-// run with status 1 and one line.
+// run with status 1 and one line. A read the hang-up meets says EIO while
+// Linux is still hanging the terminal up and the end of the input once it has:
+// then the line end after the prompt is the write that fails.
 TEST(LongRun, ATerminalThatHangsUp)
 {
     const std::string prompt = utf8Of(kQuitHint + kCardPrompt);
@@ -678,15 +680,29 @@ TEST(LongRun, ATerminalThatHangsUp)
         std::string typed; // once the prompt has come
         bool interrupt;    // Ctrl+C typed instead of the hang-up
         const char* ended;
-        const char* said;
+        std::vector<std::string> said; // any one of these
     } cases[] = {
-        {"waiting for an answer", false, "", false, "killed by SIGHUP", ""},
-        {"in a long pass", false, longPass, false, "killed by SIGHUP", ""},
-        {"waiting for an answer, under nohup", true, "", false, "exit 1",
-         "downunder: standard input: Input/output error\n"},
-        {"in a long pass, under nohup", true, longPass, false, "exit 1",
-         "downunder: write error: Input/output error\n"},
-        {"no hang-up: Ctrl+C typed in a long pass", false, longPass, true, "killed by SIGINT", ""},
+        {"waiting for an answer", false, "", false, "killed by SIGHUP", {""}},
+        {"in a long pass", false, longPass, false, "killed by SIGHUP", {""}},
+        {"waiting for an answer, under nohup",
+         true,
+         "",
+         false,
+         "exit 1",
+         {"downunder: standard input: Input/output error\n",
+          "downunder: write error: Input/output error\n"}},
+        {"in a long pass, under nohup",
+         true,
+         longPass,
+         false,
+         "exit 1",
+         {"downunder: write error: Input/output error\n"}},
+        {"no hang-up: Ctrl+C typed in a long pass",
+         false,
+         longPass,
+         true,
+         "killed by SIGINT",
+         {""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -728,7 +744,9 @@ TEST(LongRun, ATerminalThatHangsUp)
         else
             close(terminal);
         EXPECT_EQ(howItEnded(child), c.ended);
-        EXPECT_EQ(errors.said(), c.said);
+        const std::string said = errors.said();
+        EXPECT_NE(std::find(c.said.begin(), c.said.end(), said), c.said.end())
+            << "standard error: " << said;
         if (c.interrupt)
             close(terminal);
     }
