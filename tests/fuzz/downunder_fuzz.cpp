@@ -5,10 +5,13 @@
 // first (m within 0..100), each the deal of the row before, and trip no
 // sanitizer; the UTF-8 form must be that output with its texts converted; and
 // the same input with its full-width digits, signs and spaces folded to ASCII
-// must give the same dialogue. A huge n would run for hours, so the dialogue
-// sees every run of digits cut to three; the number reader gets the raw bytes,
-// long numbers and all, and is checked against std::from_chars.
+// must give the same dialogue. Numbers reach the dialogue whole, n of four
+// digits and beyond included; a huge n would run for hours, so the output
+// takes kOutputCap bytes and then fails its next write, as a full disk would,
+// which cuts the pass short. The number reader is checked against
+// std::from_chars. The program's asserts stay on here.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef NDEBUG
+#error "the fuzz target checks the program's asserts: build it without NDEBUG"
+#endif
 
 #include "console/dialogue.h"
 #include "console/input.h"
@@ -137,27 +144,21 @@ void fuzzReader(std::string bytes)
     std::fclose(file);
 }
 
-// The input with every run of digits, of either width, cut to three.
-std::string shortenDigitRuns(const std::uint8_t* data, std::size_t size)
-{
-    std::string shortened;
-    std::size_t run = 0;
-    for (const Unit& unit : unitsOf({reinterpret_cast<const char*>(data), size})) {
-        run = isDigit(unit.ascii) ? run + 1 : 0;
-        if (run <= 3)
-            shortened += unit.bytes;
-    }
-    return shortened;
-}
-
 using namespace reference;
+
+// The output ends where the cap cut it, which may be anywhere.
+struct CutShort {};
 
 // Walks the output against the shape of a dialogue.
 struct Transcript {
     std::string_view rest;
+    bool cut; // the output was cut at the cap
 
+    // Whatever text is tried, the output may have been cut inside it.
     bool eat(std::string_view text)
     {
+        if (cut && rest.size() < text.size() && text.substr(0, rest.size()) == rest)
+            throw CutShort{};
         if (rest.substr(0, text.size()) != text)
             return false;
         rest.remove_prefix(text.size());
@@ -171,7 +172,12 @@ struct Transcript {
     std::vector<int> row()
     {
         std::vector<int> cards;
+        cards.reserve(kMaxCards);
         while (!rest.empty() && rest.front() != '\n') {
+            if (cut && rest.size() < 5) {
+                rest = {}; // a card cut short
+                break;
+            }
             check(rest.size() >= 5, "a card cut short");
             std::string_view field = rest.substr(0, 5);
             rest.remove_prefix(5);
@@ -189,9 +195,17 @@ struct Transcript {
     }
 };
 
-void checkTranscript(std::string_view output)
+// A row that the cap cut short must be the start of the right one.
+void checkCutRow(const std::vector<int>& cards, const std::vector<int>& right)
 {
-    Transcript t{output};
+    check(cards.size() <= right.size() && std::equal(cards.begin(), cards.end(), right.begin()),
+          "a row cut short that is not the start of the right one");
+    throw CutShort{};
+}
+
+void checkTranscript(std::string_view output, bool cut)
+{
+    Transcript t{output, cut};
     for (;;) {
         t.expect(kQuitHint, "a pass that does not start with the quit hint");
         do
@@ -213,32 +227,79 @@ void checkTranscript(std::string_view output)
         check(deck.size() <= kMaxCards, "more than 100 cards");
         for (std::size_t i = 0; i < deck.size(); ++i)
             check(deck[i] == static_cast<int>(i) + 1, "the starting deck is not 1..m");
+        // The deal moves places, whatever the cards on them: the places 0..m-1
+        // dealt once say where each card of every trial comes from. Long passes
+        // are checked without a deal, and its allocations, for every trial.
+        Deck from(deck.size());
+        for (std::size_t i = 0; i < from.size(); ++i)
+            from[i] = static_cast<int>(i);
+        from = deal(from);
+        std::vector<int> dealt(deck.size());
         for (int trial = 1;; ++trial) {
             t.expect("\n", "a row not ended by a line feed");
+            if (cut && t.rest.empty())
+                throw CutShort{};
             int number = 0;
             const auto [end, error] =
                 std::from_chars(t.rest.data(), t.rest.data() + t.rest.size(), number);
             if (error != std::errc())
                 break; // that line feed ended the pass
+            if (cut && end == t.rest.data() + t.rest.size()) {
+                const std::string digits = std::to_string(trial);
+                check(digits.substr(0, t.rest.size()) == t.rest, "a trial number cut wrong");
+                throw CutShort{};
+            }
             check(number == trial, "trials out of order");
             t.rest.remove_prefix(static_cast<std::size_t>(end - t.rest.data()));
             t.expect(kTrialSuffix, "a broken trial heading");
-            const std::vector<int> next = t.row();
-            check(next == deal(deck), "a row that is not the deal of the row before");
-            deck = next;
+            for (std::size_t i = 0; i < dealt.size(); ++i)
+                dealt[i] = deck[static_cast<std::size_t>(from[i])];
+            std::vector<int> next = t.row();
+            if (cut && t.rest.empty())
+                checkCutRow(next, dealt);
+            check(next == dealt, "a row that is not the deal of the row before");
+            deck.swap(next);
         }
         check(!t.rest.empty(), "the output ends without the next pass");
     }
 }
 
-// The whole output of the dialogue on `input`, written in the given form.
-std::string runDialogue(std::string input, OutputForm form)
+// What the dialogue writes reaches memory up to kOutputCap bytes; the write
+// that passes the cap goes out in part and fails, and so does every write
+// after it, as on a full disk. The cap lets a pass hand its output over once
+// and gather on from the row it left behind; the hand-over after that is cut,
+// which stops the pass. Each byte past the first hand-over costs checking, and
+// inputs with a large n reach the cap often.
+constexpr std::size_t kOutputCap = Output::kCapacity + Output::kCapacity / 8;
+
+struct CappedOutput {
+    std::string bytes;
+    bool cut = false;
+};
+
+ssize_t writeCapped(void* cookie, const char* data, std::size_t size)
+{
+    auto& out = *static_cast<CappedOutput*>(cookie);
+    const std::size_t room = kOutputCap - out.bytes.size();
+    if (size > room) {
+        out.cut = true;
+        errno = ENOSPC;
+    }
+    out.bytes.append(data, std::min(size, room));
+    return room == 0 ? -1 : static_cast<ssize_t>(std::min(size, room));
+}
+
+// The output of the dialogue on `input`, written in the given form, into
+// `output`, whose buffer is kept from one input to the next: a fresh one of
+// this size would cost more than the dialogue itself.
+void runDialogue(std::string input, OutputForm form, CappedOutput& output)
 {
     std::FILE* in = fmemopen(input.data(), input.size(), "r");
-    char* output = nullptr;
-    std::size_t outputSize = 0;
-    std::FILE* out = open_memstream(&output, &outputSize);
+    output.bytes.clear();
+    output.cut = false;
+    std::FILE* out = fopencookie(&output, "w", {nullptr, writeCapped, nullptr, nullptr});
     check(in != nullptr && out != nullptr, "memory streams");
+    std::setvbuf(out, nullptr, _IONBF, 0); // as standard output: each write as it comes
 
     static DialogueState state; // 100 KiB: not on the fuzzer's stack
     state.m = 0;
@@ -254,12 +315,17 @@ std::string runDialogue(std::string input, OutputForm form)
         check(passes <= input.size(), "more passes than input bytes");
         runDialoguePass(state);
     }
-    check(finishDialogue(state) == 0, "a failure writing to memory");
+    // A cut run would say so on standard error, a line for every such input.
+    if (!output.cut)
+        check(finishDialogue(state) == 0, "a failure writing to memory");
     std::fclose(in);
     std::fclose(out);
-    std::string bytes(output, outputSize);
-    std::free(output);
-    return bytes;
+}
+
+// The output up to its last line feed: a cut there leaves no character in two.
+std::string wholeLines(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.rfind('\n') + 1);
 }
 
 } // namespace
@@ -268,13 +334,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzReader(std::string(reinterpret_cast<const char*>(data), size));
 
-    const std::string input = shortenDigitRuns(data, size);
-    const std::string shiftJis = runDialogue(input, OutputForm::ShiftJis);
-    checkTranscript(shiftJis);
-    check(runDialogue(folded(input), OutputForm::ShiftJis) == shiftJis,
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    static CappedOutput shiftJis, ascii, utf8;
+    runDialogue(input, OutputForm::ShiftJis, shiftJis);
+    try {
+        checkTranscript(shiftJis.bytes, shiftJis.cut);
+    } catch (const CutShort&) {
+    }
+    runDialogue(folded(input), OutputForm::ShiftJis, ascii);
+    check(ascii.bytes == shiftJis.bytes && ascii.cut == shiftJis.cut,
           "full-width input answered otherwise than its ASCII twin");
-    // What a UTF-8 screen gets is the same dialogue, only its texts converted.
-    check(runDialogue(input, OutputForm::Utf8) == utf8Of(shiftJis),
-          "the UTF-8 form is not the Shift_JIS output converted");
+    // What a UTF-8 screen gets is the same dialogue, only its texts converted,
+    // as far as both forms got before the cap.
+    runDialogue(input, OutputForm::Utf8, utf8);
+    const std::string converted = utf8Of(wholeLines(shiftJis.bytes));
+    if (!shiftJis.cut && !utf8.cut)
+        check(utf8.bytes == utf8Of(shiftJis.bytes),
+              "the UTF-8 form is not the Shift_JIS output converted");
+    else
+        check(utf8.cut && std::string_view(utf8.bytes).substr(0, converted.size()) ==
+                              std::string_view(converted).substr(0, utf8.bytes.size()),
+              "the UTF-8 form is not the Shift_JIS output converted, as far as it goes");
     return 0;
 }
