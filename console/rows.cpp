@@ -132,21 +132,20 @@ std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t pr
     const std::size_t start = out.size + heading.size;
     const char* const from = pending + previous;
     char* next = pending + start;
-    const auto gather = [&](int column, std::size_t cell) {
+    const auto gather = [&](std::size_t column, std::size_t cell) {
         const auto offset = static_cast<std::size_t>(cells.data()[column]);
         assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
         std::copy_n(from + offset, kCardCopy, next + kCardWidth * cell);
     };
     // Four cards a step: the loop's own count and jump would cost as much as a card.
-    const int count = static_cast<int>(cards);
-    int column = 0;
-    for (; column + 4 <= count; column += 4, next += 4 * kCardWidth) {
+    std::size_t column = 0;
+    for (; column + 4 <= cards; column += 4, next += 4 * kCardWidth) {
         gather(column, 0);
         gather(column + 1, 1);
         gather(column + 2, 2);
         gather(column + 3, 3);
     }
-    for (; column < count; ++column, next += kCardWidth)
+    for (; column < cards; ++column, next += kCardWidth)
         gather(column, 0);
     out.size = start + kCardWidth * cards;
     return start;
@@ -157,7 +156,7 @@ std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t pr
 void writeTrials(Output& out, const Pass& pass, const DealTable& table)
 {
     const std::size_t cards = cardsOf(pass.m);
-    CellOffsets cells;
+    CellOffsets cells; // the first m set, the only ones read
     makeCellOffsets(cells, table, 1, cards);
     std::size_t previous = pass.start;
     TrialHeading heading = trialHeading(1, pass.texts.trialHeadingEnd);
