@@ -231,11 +231,13 @@ std::string runDialogue(std::string input, OutputForm form)
     static DialogueState state;
     state.m = 0;
     state.n = 0;
-    state.input = {};
-    state.output = {};
     state.outcome = {};
-    startDialogue(state, in, out);
+    state.input = {};
+    startInput(state.input, in, state.outcome);
+    state.output = {};
+    state.output.file = out; // a stream in memory keeps its own buffering
     state.output.form = form;
+    state.output.outcome = &state.outcome;
     // Every pass reads at least one byte, so the passes are bounded by the input.
     for (std::size_t passes = 0; runDialoguePass(state); ++passes)
         check(passes < input.size(), "more passes than input bytes");
