@@ -13,9 +13,6 @@ struct ConsoleInputState {
     char16_t highSurrogate{}; // the first half of a pair cut by the end of a read
 };
 
-// How many UTF-16 units one console read asks for.
-constexpr std::size_t kConsoleReadUnits = 256;
-
 // UTF-8 takes at most three bytes a unit (a pair of surrogates, four for two
 // units); a high surrogate pending from the read before may add U+FFFD.
 constexpr std::size_t kBytesPerUnit = 3;

@@ -22,7 +22,6 @@ const Texts& textsOf(const DialogueState& state)
 void stopAsking(DialogueState& state)
 {
     writeText(state.output, "\n");
-    state.finished = true;
 }
 
 // Drops the rest of a refused answer's line and says why it was refused.
@@ -46,10 +45,8 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
     for (;;) {
         writeText(state.output, prompt);
         // Everything, the prompt last, must be seen before we wait.
-        if (!flushOutput(state.output)) {
-            state.finished = true;
+        if (!flushOutput(state.output))
             return std::nullopt;
-        }
         const NumberRead read = readNumber(state.input);
         switch (read.status) {
         case ReadStatus::Done:
@@ -79,42 +76,53 @@ std::optional<std::int32_t> askCardCount(DialogueState& state)
 
 } // namespace
 
-void runDialoguePass(DialogueState& state)
+void startDialogue(DialogueState& state, std::FILE* in, std::FILE* out)
+{
+    startInput(state.input, in, state.outcome);
+    startOutput(state.output, out, state.outcome);
+}
+
+bool runDialoguePass(DialogueState& state)
 {
     const Texts& texts = textsOf(state);
     Output& out = state.output;
     writeText(out, texts.quitHint);
     const std::optional<std::int32_t> m = askCardCount(state);
     if (!m)
-        return;
+        return false;
     state.m = *m;
     const std::optional<std::int32_t> n = askNumber(state, texts.trialPrompt);
     if (!n)
-        return;
+        return false;
     state.n = *n;
 
     writeText(out, texts.startHeading);
     fillInitialRow(state.table, state.m);
-    const std::size_t row = writeRow(out, state.table, 0, state.m);
-    // Every trial deals alike: the deal is worked out once, and each trial's
-    // row is gathered from the one before. A failed write cuts the pass short:
-    // nothing more would reach anyone.
-    const int cells = cellOrder(state.table, dealOrder(state.table, state.m), state.m);
-    writeTrials(out, texts.trialHeadingEnd, row, state.table, cells, state.m, state.n);
+    const Pass pass{texts, state.m, state.n, writeRow(out, state.table, 0, state.m)};
+    // Every trial deals alike: 1..m dealt once (row 0 into row 1) is the deal's
+    // order, and each trial's row is gathered by it from the one before.
+    dealTrial(state.table, 0, state.m);
+    writeTrials(out, pass, state.table);
     writeText(out, texts.passEnd);
-    if (out.error != 0)
-        state.finished = true;
+    // A failed write cuts the pass short: nothing more would reach anyone.
+    return state.outcome.status != Status::WriteFailed;
 }
 
 int finishDialogue(DialogueState& state)
 {
     flushOutput(state.output);
     // One line for the first failure, in the words coreutils use.
-    const int readError = state.input.error;
-    const int writeError = state.output.error;
-    if (readError != 0)
-        std::fprintf(stderr, "downunder: standard input: %s\n", std::strerror(readError));
-    else if (writeError != 0)
-        std::fprintf(stderr, "downunder: write error: %s\n", std::strerror(writeError));
-    return readError != 0 || writeError != 0 ? 1 : 0;
+    const Outcome& outcome = state.outcome;
+    switch (outcome.status) {
+    case Status::GoingOn:
+    case Status::InputEnded:
+        return 0;
+    case Status::ReadFailed:
+        std::fprintf(stderr, "downunder: standard input: %s\n", std::strerror(outcome.error));
+        return 1;
+    case Status::WriteFailed:
+        std::fprintf(stderr, "downunder: write error: %s\n", std::strerror(outcome.error));
+        return 1;
+    }
+    return 1;
 }

@@ -3,23 +3,30 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "console/input.h"
 #include "console/output.h"
+#include "console/status.h"
 #include "deal/deal_table.h"
 
 struct DialogueState {
     DealTable table; // not cleared: each pass writes every cell it reads
     std::int32_t m = 0;
     std::int32_t n = 0;
-    InputSource input;     // standard input and its look-ahead
-    Output output;         // standard output and what waits for it
-    bool finished = false; // the input ended, or a read or a write failed
+    InputSource input; // standard input and its look-ahead
+    Output output;     // standard output and what waits for it
+    Outcome outcome;   // why the dialogue stops, which the two sides record
 };
 
-// One pass: quit hint, the two questions, the starting deck and n trials. Stops
-// early, with finished set, when the input ends or a read or a write fails.
-void runDialoguePass(DialogueState& state);
+// Reads `in` and writes to `out` from here on.
+void startDialogue(DialogueState& state, std::FILE* in, std::FILE* out);
+
+// One pass: quit hint, the two questions, the starting deck and n trials.
+// Gives whether the dialogue goes on: false once a question has found the
+// input ended or a read failed, or a write has failed (the outcome says
+// which), with the pass cut short there.
+bool runDialoguePass(DialogueState& state);
 
 // Hands over what is left and gives the exit status: 1, with one line on
 // standard error saying why, if a read or a write failed; else 0.

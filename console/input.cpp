@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cassert>
 
-void startInput(InputSource& in, std::FILE* file)
+void startInput(InputSource& in, std::FILE* file, Outcome& outcome)
 {
-    startInputStream(in.stream, file);
+    in.file = file;
+    in.outcome = &outcome;
+    startReading(file);
 }
 
 int peekByte(InputSource& in, std::size_t ahead)
 {
     assert(ahead < kLookAheadBytes);
     while (in.end - in.start <= ahead) {
-        if (in.ended)
+        if (in.outcome->status != Status::GoingOn)
             return EOF;
         if (in.start > 0) { // keep the unread bytes at the front
             std::copy(in.bytes.begin() + static_cast<std::ptrdiff_t>(in.start),
@@ -21,11 +23,13 @@ int peekByte(InputSource& in, std::size_t ahead)
             in.start = 0;
         }
         const StreamRead read =
-            readBytes(in.stream, in.bytes.data() + in.end, in.bytes.size() - in.end);
+            readBytes(in.file, in.bytes.data() + in.end, in.bytes.size() - in.end);
         in.end += read.count;
         if (read.count == 0) {
-            in.ended = true;
-            in.error = read.error;
+            if (read.error != 0)
+                recordFailure(*in.outcome, Status::ReadFailed, read.error);
+            else
+                in.outcome->status = Status::InputEnded;
         }
     }
     return static_cast<unsigned char>(in.bytes[in.start + ahead]);

@@ -6,25 +6,31 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "console/status.h"
 #include "console/streams.h"
 
 // The most bytes the reader looks at before taking any: a full-width form in
 // UTF-8 is three.
 constexpr std::size_t kLookAheadBytes = 3;
 
+// The room one read of the platform is given: a typed line or more at once.
+constexpr std::size_t kReadBytes = 1024;
+static_assert(kReadBytes >= kLeastReadRoom);
+
 struct InputSource {
-    InputStream stream;
-    // Read, not yet taken: [start, end). Room for one console read after the
+    std::FILE* file = nullptr;
+    // Read, not yet taken: [start, end). Room for one read after the
     // look-ahead left over from the last.
-    std::array<char, consoleBytesFor(kConsoleReadUnits) + kLookAheadBytes> bytes{};
+    std::array<char, kLookAheadBytes + kReadBytes> bytes{};
     std::size_t start = 0;
     std::size_t end = 0;
-    bool ended = false; // the input has ended, or a read failed
-    int error = 0;      // the errno of the read that failed; 0 if none did
+    // Where the end of the input, or a failed read, is recorded; once either
+    // is, or the dialogue has stopped for a write, nothing more is read.
+    Outcome* outcome = nullptr;
 };
 
-// Reads `file` from here on.
-void startInput(InputSource& in, std::FILE* file);
+// Reads `file` from here on, recording in `outcome`.
+void startInput(InputSource& in, std::FILE* file, Outcome& outcome);
 
 // The byte `ahead` places past the next one (less than kLookAheadBytes),
 // reading as far as needed; EOF if the input ends (or fails) first.
@@ -32,3 +38,9 @@ int peekByte(InputSource& in, std::size_t ahead);
 
 // Takes `count` bytes, all of which peekByte has seen.
 void takeBytes(InputSource& in, std::size_t count);
+
+// Whether a read has failed.
+inline bool readFailed(const InputSource& in)
+{
+    return in.outcome->status == Status::ReadFailed;
+}

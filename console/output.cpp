@@ -3,23 +3,26 @@
 #include <cassert>
 #include <cerrno>
 
-void startOutput(Output& out, std::FILE* file)
+void startOutput(Output& out, std::FILE* file, Outcome& outcome)
 {
     out.file = file;
     out.form = chooseOutputForm(file);
+    out.outcome = &outcome;
     std::setvbuf(file, nullptr, _IONBF, 0);
 }
 
 bool flushOutput(Output& out)
 {
-    if (out.error == 0) {
+    bool written = out.outcome->status != Status::WriteFailed;
+    if (written) {
         errno = 0;
-        if (!writeBytes(out.file, out.form, {out.pending.data(), out.size}) ||
-            std::fflush(out.file) != 0)
-            out.error = errno != 0 ? errno : EIO;
+        written = writeBytes(out.file, out.form, {out.pending.data(), out.size}) &&
+                  std::fflush(out.file) == 0;
+        if (!written)
+            recordFailure(*out.outcome, Status::WriteFailed, errno != 0 ? errno : EIO);
     }
     out.size = 0;
-    return out.error == 0;
+    return written;
 }
 
 void writeText(Output& out, std::string_view text)

@@ -1,7 +1,7 @@
 // The POSIX side of the streams (Linux, and any POSIX system): a stream is a
 // file descriptor behind a stdio stream. Input is read a byte at a time
-// through stdio, output written with write(2), and either waits with poll()
-// on a stream that another program has made non-blocking.
+// through stdio (streams.cpp), output written with write(2), and either waits
+// with poll() on a stream that another program has made non-blocking.
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -43,12 +43,6 @@ bool localeNamesUtf8()
     return false;
 }
 
-// A call that reported this did nothing, and may be made again.
-bool isRetryable(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-
 // Waits until `fd` is ready for `events` (or has something to report, which
 // the next read or write will say); false, with errno set, if poll() failed.
 bool waitFor(int fd, short events)
@@ -58,6 +52,11 @@ bool waitFor(int fd, short events)
         if (errno != EINTR)
             return false;
     return true;
+}
+
+bool waitForInput(std::FILE* in)
+{
+    return waitFor(fileno(in), POLLIN);
 }
 
 } // namespace
@@ -97,32 +96,10 @@ bool writeBytes(std::FILE* out, OutputForm, std::string_view bytes)
     return true;
 }
 
-void startInputStream(InputStream& stream, std::FILE* file)
-{
-    stream.file = file;
-}
+void startReading(std::FILE*) {}
 
 // A byte at a time through stdio, whose buffer spares a system call a byte.
-// Reading, unlike writing, stays exact over stdio on a non-blocking stream: a
-// read that reports EAGAIN took nothing and left stdio's buffer empty, so
-// clearing the error and reading again once poll() says there is input loses
-// nothing and repeats nothing. A stream in memory (the tests') never waits.
-StreamRead readBytes(InputStream& stream, char* bytes, std::size_t)
+StreamRead readBytes(std::FILE* in, char* bytes, std::size_t)
 {
-    for (;;) {
-        errno = 0;
-        const int c = std::getc(stream.file);
-        if (c != EOF) {
-            bytes[0] = static_cast<char>(c);
-            return {1, 0};
-        }
-        if (!std::ferror(stream.file))
-            return {};
-        const int error = errno != 0 ? errno : EIO;
-        if (!isRetryable(error))
-            return {0, error};
-        std::clearerr(stream.file);
-        if (!waitFor(fileno(stream.file), POLLIN))
-            return {0, errno};
-    }
+    return readByte(in, bytes, waitForInput);
 }

@@ -5,6 +5,14 @@
 
 namespace {
 
+// Every form is seen whole within the look-ahead.
+static_assert([] {
+    for (const FullWidthForm& form : kFullWidthForms)
+        if (form.shiftJis.size() > kLookAheadBytes || form.utf8.size() > kLookAheadBytes)
+            return false;
+    return true;
+}());
+
 // What the next character in the input stands for, and how many bytes it
 // takes. Anything not listed is Other, and is never taken.
 enum class Kind { Space, Plus, Minus, Digit, Other, End };
@@ -21,63 +29,51 @@ bool isAsciiSpace(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// What an ASCII character stands for, taking `length` bytes of the input.
+Character asciiCharacter(int c, std::size_t length)
+{
+    if (c >= '0' && c <= '9')
+        return {Kind::Digit, c - '0', length};
+    if (c == '+')
+        return {Kind::Plus, 0, length};
+    if (c == '-')
+        return {Kind::Minus, 0, length};
+    if (isAsciiSpace(c))
+        return {Kind::Space, 0, length};
+    return {Kind::Other, 0, 0};
+}
+
+// Whether the input goes on with `bytes`. Looks no further than the first byte
+// that differs, so a line feed ends the look and a typed line never waits for
+// the next one.
+bool comesNext(InputSource& in, std::string_view bytes)
+{
+    if (bytes.empty())
+        return false;
+    for (std::size_t place = 0; place < bytes.size(); ++place)
+        if (peekByte(in, place) != static_cast<unsigned char>(bytes[place]))
+            return false;
+    return true;
+}
+
 Character nextCharacter(InputSource& in)
 {
     const int first = peekByte(in, 0);
     if (first == EOF)
         return {Kind::End, 0, 0};
-    if (first >= '0' && first <= '9')
-        return {Kind::Digit, first - '0', 1};
-    if (first == '+')
-        return {Kind::Plus, 0, 1};
-    if (first == '-')
-        return {Kind::Minus, 0, 1};
-    if (isAsciiSpace(first))
-        return {Kind::Space, 0, 1};
-    // Only the lead bytes of the full-width forms need a look further on; a
-    // line feed ends the look, so a typed line never waits for the next one.
-    if (first != 0x81 && first != 0x82 && first != 0xe2 && first != 0xe3 && first != 0xef)
-        return {Kind::Other, 0, 0};
-    const int second = peekByte(in, 1);
-    if (first == 0x81) { // Shift_JIS
-        if (second == 0x40)
-            return {Kind::Space, 0, 2};
-        if (second == 0x7b)
-            return {Kind::Plus, 0, 2};
-        if (second == 0x7c)
-            return {Kind::Minus, 0, 2};
-        return {Kind::Other, 0, 0};
-    }
-    if (first == 0x82) {
-        if (second >= 0x4f && second <= 0x58)
-            return {Kind::Digit, second - 0x4f, 2};
-        return {Kind::Other, 0, 0};
-    }
-    // UTF-8: EF BC xx, E2 88 92, E3 80 80
-    if ((first == 0xef && second != 0xbc) || (first == 0xe2 && second != 0x88) ||
-        (first == 0xe3 && second != 0x80))
-        return {Kind::Other, 0, 0};
-    const int third = peekByte(in, 2);
-    if (first == 0xef) {
-        if (third >= 0x90 && third <= 0x99)
-            return {Kind::Digit, third - 0x90, 3};
-        if (third == 0x8b)
-            return {Kind::Plus, 0, 3};
-        if (third == 0x8d)
-            return {Kind::Minus, 0, 3};
-        return {Kind::Other, 0, 0};
-    }
-    if (first == 0xe2 && third == 0x92)
-        return {Kind::Minus, 0, 3};
-    if (first == 0xe3 && third == 0x80)
-        return {Kind::Space, 0, 3};
+    if (first < 0x80)
+        return asciiCharacter(first, 1);
+    for (const FullWidthForm& form : kFullWidthForms)
+        for (const std::string_view bytes : {form.shiftJis, form.utf8})
+            if (comesNext(in, bytes))
+                return asciiCharacter(form.ascii, bytes.size());
     return {Kind::Other, 0, 0};
 }
 
 // How a read that ran into the end of the input ended.
 ReadStatus endOf(const InputSource& in)
 {
-    return in.error != 0 ? ReadStatus::Failed : ReadStatus::Ended;
+    return readFailed(in) ? ReadStatus::Failed : ReadStatus::Ended;
 }
 
 // The number as "%d" reads it, as if no read could fail.
@@ -116,7 +112,7 @@ NumberRead readNumber(InputSource& in)
     const NumberRead read = readAnyNumber(in);
     // A read that failed on the way may have cut short what was read: a
     // number, or a full-width character that would have made one.
-    if (in.error != 0)
+    if (readFailed(in))
         return {ReadStatus::Failed, 0};
     return read;
 }

@@ -102,21 +102,24 @@ std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t 
     return start;
 }
 
-int cellOrder(DealTable& table, int order, std::int32_t m)
-{
-    assert(order >= 0 && order + 1 < kTableRows);
-    std::int32_t* const cells = table.rows[static_cast<std::size_t>(order) + 1].data();
-    for (int column = 0; column < m; ++column)
-        cells[column] = static_cast<std::int32_t>(kCardWidth) * (cardAt(table, order, column) - 1);
-    return order + 1;
-}
-
 namespace {
+
+// Where each card of a trial's row comes from: the byte offset of its cell in
+// the row before, column by column.
+using CellOffsets = std::array<std::int32_t, kMaxCards>;
+
+// The deal's order (row `order` of the table: the dealt 1..m) as cell offsets.
+void makeCellOffsets(CellOffsets& cells, const DealTable& table, int order, std::size_t cards)
+{
+    for (std::size_t column = 0; column < cards; ++column)
+        cells[column] = static_cast<std::int32_t>(kCardWidth) *
+                        (cardAt(table, order, static_cast<int>(column)) - 1);
+}
 
 // A trial's heading, then its row, gathered from the row at `previous`; gives
 // where the new row starts. The caller has made room for kTrialCapacity.
 std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                        const DealTable& table, int cells, std::size_t cards)
+                        const CellOffsets& cells, std::size_t cards)
 {
     assert(out.size + kTrialCapacity <= out.pending.size());
     assert(previous + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
@@ -129,21 +132,20 @@ std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t pr
     const std::size_t start = out.size + heading.size;
     const char* const from = pending + previous;
     char* next = pending + start;
-    const auto gather = [&](int column, std::size_t cell) {
-        const auto offset = static_cast<std::size_t>(cardAt(table, cells, column));
+    const auto gather = [&](std::size_t column, std::size_t cell) {
+        const auto offset = static_cast<std::size_t>(cells.data()[column]);
         assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
         std::copy_n(from + offset, kCardCopy, next + kCardWidth * cell);
     };
     // Four cards a step: the loop's own count and jump would cost as much as a card.
-    const int count = static_cast<int>(cards);
-    int column = 0;
-    for (; column + 4 <= count; column += 4, next += 4 * kCardWidth) {
+    std::size_t column = 0;
+    for (; column + 4 <= cards; column += 4, next += 4 * kCardWidth) {
         gather(column, 0);
         gather(column + 1, 1);
         gather(column + 2, 2);
         gather(column + 3, 3);
     }
-    for (; column < count; ++column, next += kCardWidth)
+    for (; column < cards; ++column, next += kCardWidth)
         gather(column, 0);
     out.size = start + kCardWidth * cards;
     return start;
@@ -151,15 +153,16 @@ std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t pr
 
 } // namespace
 
-void writeTrials(Output& out, std::string_view end, std::size_t previous, const DealTable& table,
-                 int cells, std::int32_t m, std::int32_t n)
+void writeTrials(Output& out, const Pass& pass, const DealTable& table)
 {
-    const std::size_t cards = cardsOf(m);
-    TrialHeading heading = trialHeading(1, end);
+    const std::size_t cards = cardsOf(pass.m);
+    CellOffsets cells; // the first m set, the only ones read
+    makeCellOffsets(cells, table, 1, cards);
+    std::size_t previous = pass.start;
+    TrialHeading heading = trialHeading(1, pass.texts.trialHeadingEnd);
     // Counting down, so that the largest n cannot overflow the count.
-    for (std::int32_t left = n; left > 0 && out.error == 0; --left) {
-        makeRoom(out, kTrialCapacity); // for the heading and the row
-        previous = appendTrial(out, heading, previous, table, cells, cards);
+    for (std::int32_t left = pass.n; left > 0 && makeRoom(out, kTrialCapacity); --left) {
+        previous = appendTrial(out, heading, previous, cells, cards);
         stepTrialHeading(heading);
     }
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/output.h"
+#include "console/texts.h"
 #include "deal/deal_table.h"
 
 // A trial's heading as text: "\n", the trial number, then the heading's end.
@@ -42,17 +43,18 @@ void stepTrialHeading(TrialHeading& heading);
 // starts in the pending output, for the first trial to gather from.
 std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t m);
 
-// The deal's order in row `order` (see dealOrder) as where each card's cell
-// starts in a row's text, in bytes: written into row order + 1, which it
-// returns, so that a trial reads each cell with no arithmetic. Needs
-// order + 1 < kTableRows and m <= kMaxCards; with m <= 0 writes nothing.
-int cellOrder(DealTable& table, int order, std::int32_t m);
+// A pass, as its trials are written.
+struct Pass {
+    const Texts& texts;
+    std::int32_t m;
+    std::int32_t n;
+    std::size_t start; // where the starting row's text starts in the pending output
+};
 
-// Trials 1 to n, each a heading and a row: the first gathered from the row
-// whose text starts at `previous` in the pending output, each next one from the
-// one before, by the cells in row `cells` of the table (see cellOrder). The
-// previous row must be the last thing written: handing the pending output over
-// leaves its bytes where they were. Stops early once a write has failed; with
-// n <= 0 writes nothing.
-void writeTrials(Output& out, std::string_view end, std::size_t previous, const DealTable& table,
-                 int cells, std::int32_t m, std::int32_t n);
+// Trials 1 to n, each a heading and a row: the first gathered from the
+// starting row, each next one from the one before, in the deal's order, which
+// row 1 of `table` holds (row 0's 1..m dealt once). The starting row must be
+// the last thing written, and each row is read where it stands in the pending
+// output (see flushOutput). Stops early once a write has failed; with n <= 0
+// writes nothing.
+void writeTrials(Output& out, const Pass& pass, const DealTable& table);

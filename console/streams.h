@@ -1,21 +1,20 @@
-// The platform's side of standard input and output: what a stream is, how it
-// is read and written, and which form of the texts its screen shows. Declared
-// here once; the build compiles one file that defines it: posix.cpp,
-// windows.cpp or web.cpp. Nothing above this file knows which.
+// The platform's side of standard input and output: how a stream is read and
+// written, and which form of the texts its screen shows. Declared here once;
+// the build compiles one file that defines it: posix.cpp, windows.cpp or
+// web.cpp. Nothing above this file knows which. What the platforms share is
+// here too, defined in streams.cpp.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
 
-#include "console/console_input.h"
-
-// How the texts reach standard output, chosen once at start-up. Files and
-// pipes always get the Shift_JIS bytes; only a screen may get another form.
+// Which form of the texts standard output gets, chosen once at start-up.
+// Files and pipes always get the Shift_JIS bytes; only a screen may get UTF-8.
 enum class OutputForm {
-    ShiftJis,    // files, pipes, and terminals whose locale is not UTF-8
-    Utf8,        // a POSIX terminal under a UTF-8 locale, or the web page's terminal
-    WideConsole, // a Windows console: the UTF-8 texts, handed over as UTF-16
+    ShiftJis, // files, pipes, and screens that show Shift_JIS
+    Utf8,     // a screen that shows UTF-8; a platform may hand it over in
+              // another encoding of the same text
 };
 
 // Which form the screen behind `out` shows, if there is one.
@@ -25,15 +24,8 @@ OutputForm chooseOutputForm(std::FILE* out);
 // not ready; false, with errno saying why, if a write failed.
 bool writeBytes(std::FILE* out, OutputForm form, std::string_view bytes);
 
-// Standard input as the platform reads it.
-struct InputStream {
-    std::FILE* file = nullptr;
-    bool wideConsole = false;  // a Windows console: read as UTF-16
-    ConsoleInputState console; // what one console read leaves to the next
-};
-
-// Reads `file` from here on.
-void startInputStream(InputStream& stream, std::FILE* file);
+// Reads `in` from here on.
+void startReading(std::FILE* in);
 
 // How one read ended: how many bytes it gave, or the errno of its failure.
 // No bytes and no error: the input has ended.
@@ -42,6 +34,20 @@ struct StreamRead {
     int error = 0;
 };
 
-// Reads at least one byte into `bytes` (room for `room`, at least
-// consoleBytesFor(1)), waiting for the stream as long as it takes.
-StreamRead readBytes(InputStream& stream, char* bytes, std::size_t room);
+// The least room a read is given: enough for any character a platform reads
+// whole, with what the read before left pending.
+constexpr std::size_t kLeastReadRoom = 8;
+
+// Reads at least one byte of `in` into `bytes`, which has room for `room`
+// (kLeastReadRoom or more), waiting for the stream as long as it takes.
+StreamRead readBytes(std::FILE* in, char* bytes, std::size_t room);
+
+// Shared by the platforms, in streams.cpp:
+
+// A call that reported this did nothing, and may be made again.
+bool isRetryable(int error);
+
+// One byte of `in` through stdio into `byte`. When the stream is not ready,
+// waits with `waitForInput` (false, with errno set, if it could not) and reads
+// again; with no way to wait, that read fails.
+StreamRead readByte(std::FILE* in, char* byte, bool (*waitForInput)(std::FILE* in));

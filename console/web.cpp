@@ -19,7 +19,7 @@ EM_ASYNC_JS(int, readTypedBytes, (char* bytes, int room), {
 EM_ASYNC_JS(void, showOnPage, (const char* bytes, int size),
             { await Module.showOutput(HEAPU8.slice(bytes, bytes + size)); });
 
-// The texts a UTF-8 terminal gets; the page's terminal is no Windows console.
+// The page's terminal shows UTF-8.
 OutputForm chooseOutputForm(std::FILE*)
 {
     return OutputForm::Utf8;
@@ -31,12 +31,9 @@ bool writeBytes(std::FILE*, OutputForm, std::string_view bytes)
     return true;
 }
 
-void startInputStream(InputStream& stream, std::FILE* file)
-{
-    stream.file = file;
-}
+void startReading(std::FILE*) {}
 
-StreamRead readBytes(InputStream&, char* bytes, std::size_t room)
+StreamRead readBytes(std::FILE*, char* bytes, std::size_t room)
 {
     const int count = readTypedBytes(bytes, static_cast<int>(room));
     return {count > 0 ? static_cast<std::size_t>(count) : 0, 0};

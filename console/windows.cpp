@@ -8,9 +8,22 @@
 #include <io.h>
 #include <windows.h>
 
+#include "console/console_input.h"
 #include "console/streams.h"
 
 namespace {
+
+// How many UTF-16 units one console read asks for at most.
+constexpr std::size_t kConsoleReadUnits = 256;
+static_assert(consoleBytesFor(1) <= kLeastReadRoom);
+
+// Standard input, when it is a console: read as UTF-16, with what one read
+// leaves to the next. One program has one standard input.
+struct ConsoleInput {
+    bool wide = false;
+    ConsoleInputState state;
+};
+ConsoleInput consoleInput;
 
 HANDLE handleOf(std::FILE* stream)
 {
@@ -59,17 +72,18 @@ bool writeToConsole(std::FILE* out, std::string_view bytes)
 
 // A console gives its input as UTF-16 whatever its code page (a byte read in
 // code page 65001 loses every character outside ASCII), a line at a time.
-StreamRead readFromConsole(InputStream& stream, char* bytes, std::size_t room)
+StreamRead readFromConsole(std::FILE* in, char* bytes, std::size_t room)
 {
     std::array<char16_t, kConsoleReadUnits> units;
     const auto asked = static_cast<DWORD>(std::min(units.size(), consoleUnitsFor(room)));
     // A read of nothing but carriage returns, or of half a surrogate pair,
     // gives no bytes yet: read on.
-    while (!stream.console.ended) {
+    while (!consoleInput.state.ended) {
         DWORD count = 0;
-        if (!ReadConsoleW(handleOf(stream.file), units.data(), asked, &count, nullptr))
+        if (!ReadConsoleW(handleOf(in), units.data(), asked, &count, nullptr))
             return {0, EIO};
-        const std::size_t size = convertConsoleInput(stream.console, {units.data(), count}, bytes);
+        const std::size_t size =
+            convertConsoleInput(consoleInput.state, {units.data(), count}, bytes);
         if (size > 0)
             return {size, 0};
     }
@@ -78,39 +92,32 @@ StreamRead readFromConsole(InputStream& stream, char* bytes, std::size_t room)
 
 } // namespace
 
-// A console shows UTF-16 right in any code page, so every console takes that
-// path; files and pipes keep the bytes.
+// A console shows UTF-16 right in any code page, so every console gets the
+// UTF-8 texts, handed over as UTF-16; files and pipes keep the bytes.
 OutputForm chooseOutputForm(std::FILE* out)
 {
-    return isConsole(out) ? OutputForm::WideConsole : OutputForm::ShiftJis;
+    return isConsole(out) ? OutputForm::Utf8 : OutputForm::ShiftJis;
 }
 
+// Only a console is given the UTF-8 form here (chooseOutputForm).
 bool writeBytes(std::FILE* out, OutputForm form, std::string_view bytes)
 {
-    if (form == OutputForm::WideConsole)
+    if (form == OutputForm::Utf8)
         return writeToConsole(out, bytes);
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
-void startInputStream(InputStream& stream, std::FILE* file)
+void startReading(std::FILE* in)
 {
-    stream.file = file;
-    stream.wideConsole = isConsole(file);
+    consoleInput = {isConsole(in), {}};
 }
 
 // Files and pipes a byte at a time through the C runtime's text mode, which
-// turns CR LF into LF and ends the input at a Ctrl+Z byte.
-StreamRead readBytes(InputStream& stream, char* bytes, std::size_t room)
+// turns CR LF into LF and ends the input at a Ctrl+Z byte. Its streams block,
+// so a read never waits to be made again.
+StreamRead readBytes(std::FILE* in, char* bytes, std::size_t room)
 {
-    if (stream.wideConsole)
-        return readFromConsole(stream, bytes, room);
-    errno = 0;
-    const int c = std::getc(stream.file);
-    if (c != EOF) {
-        bytes[0] = static_cast<char>(c);
-        return {1, 0};
-    }
-    if (!std::ferror(stream.file))
-        return {};
-    return {0, errno != 0 ? errno : EIO};
+    if (consoleInput.wide)
+        return readFromConsole(in, bytes, room);
+    return readByte(in, bytes, nullptr);
 }

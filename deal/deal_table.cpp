@@ -1,6 +1,5 @@
 #include "deal/deal_table.h"
 
-#include <algorithm>
 #include <cassert>
 
 void fillInitialRow(DealTable& table, std::int32_t m)
@@ -46,20 +45,4 @@ void dealTrial(DealTable& table, int source, std::int32_t m)
     }
     // The last tucked card; with one card, that card.
     dealt[last] = *tucked;
-}
-
-int dealOrder(DealTable& table, std::int32_t m)
-{
-    dealTrial(table, 0, m);
-    return 1;
-}
-
-int dealNextTrial(DealTable& table, std::int64_t trial, std::int32_t m)
-{
-    assert(trial >= 1);
-    const int source = static_cast<int>((trial - 1) % (kTableRows - 1));
-    if (source == 0 && trial > 1 && m > 0)
-        std::copy_n(table.rows[kTableRows - 1].begin(), m, table.rows[0].begin());
-    dealTrial(table, source, m);
-    return source + 1;
 }

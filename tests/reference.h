@@ -23,7 +23,35 @@ inline const std::string kNotANumber =
 inline const std::string kTooManyCards =
     "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x82\xcd" "100"
     "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
+// The full-width forms a Japanese input method types, and the ASCII each reads
+// as: Shift_JIS (empty: no form of its own there), and UTF-8.
+struct FullWidthForm {
+    char ascii;
+    std::string shiftJis;
+    std::string utf8;
+};
+inline const std::string kUtf8MinusSign = "\xe2\x88\x92"; // −
+inline const std::vector<FullWidthForm> kFullWidthForms = {
+    {'0', "\x82\x4f", "\xef\xbc\x90"}, {'1', "\x82\x50", "\xef\xbc\x91"},
+    {'2', "\x82\x51", "\xef\xbc\x92"}, {'3', "\x82\x52", "\xef\xbc\x93"},
+    {'4', "\x82\x53", "\xef\xbc\x94"}, {'5', "\x82\x54", "\xef\xbc\x95"},
+    {'6', "\x82\x55", "\xef\xbc\x96"}, {'7', "\x82\x56", "\xef\xbc\x97"},
+    {'8', "\x82\x57", "\xef\xbc\x98"}, {'9', "\x82\x58", "\xef\xbc\x99"},
+    {'+', "\x81\x7b", "\xef\xbc\x8b"}, // ＋
+    {'-', "\x81\x7c", "\xef\xbc\x8d"}, // －
+    {'-', "", kUtf8MinusSign},
+    {' ', "\x81\x40", "\xe3\x80\x80"}, // the ideographic space
+};
 // clang-format on
+
+// The first full-width form of `ascii`.
+inline const FullWidthForm& fullWidthOf(char ascii)
+{
+    for (const FullWidthForm& form : kFullWidthForms)
+        if (form.ascii == ascii)
+            return form;
+    throw std::invalid_argument(std::string("no full-width form of ") + ascii);
+}
 
 // What a UTF-8 screen must show for Shift_JIS (code page 932) text: the C
 // library's own conversion, not the program's.

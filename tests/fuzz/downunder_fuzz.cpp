@@ -49,22 +49,6 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The full-width forms a Japanese input method types, in Shift_JIS and in
-// UTF-8, with their ASCII twins.
-struct Form {
-    std::string_view bytes;
-    char ascii;
-};
-constexpr Form kForms[] = {
-    {"\x82\x4f", '0'},     {"\x82\x50", '1'},     {"\x82\x51", '2'},     {"\x82\x52", '3'},
-    {"\x82\x53", '4'},     {"\x82\x54", '5'},     {"\x82\x55", '6'},     {"\x82\x56", '7'},
-    {"\x82\x57", '8'},     {"\x82\x58", '9'},     {"\x81\x7b", '+'},     {"\x81\x7c", '-'},
-    {"\x81\x40", ' '},     {"\xef\xbc\x90", '0'}, {"\xef\xbc\x91", '1'}, {"\xef\xbc\x92", '2'},
-    {"\xef\xbc\x93", '3'}, {"\xef\xbc\x94", '4'}, {"\xef\xbc\x95", '5'}, {"\xef\xbc\x96", '6'},
-    {"\xef\xbc\x97", '7'}, {"\xef\xbc\x98", '8'}, {"\xef\xbc\x99", '9'}, {"\xef\xbc\x8b", '+'},
-    {"\xef\xbc\x8d", '-'}, {"\xe2\x88\x92", '-'}, {"\xe3\x80\x80", ' '},
-};
-
 // One character of the input as the reader sees it: a full-width form, or a byte.
 struct Unit {
     std::string_view bytes;
@@ -76,9 +60,11 @@ std::vector<Unit> unitsOf(std::string_view text)
     std::vector<Unit> units;
     while (!text.empty()) {
         Unit unit{text.substr(0, 1), text.front()};
-        for (const Form& form : kForms)
-            if (text.substr(0, form.bytes.size()) == form.bytes)
-                unit = {form.bytes, form.ascii};
+        // The full-width forms, from the tests' reference.
+        for (const reference::FullWidthForm& form : reference::kFullWidthForms)
+            for (const std::string* bytes : {&form.shiftJis, &form.utf8})
+                if (!bytes->empty() && text.substr(0, bytes->size()) == *bytes)
+                    unit = {*bytes, form.ascii};
         units.push_back(unit);
         text.remove_prefix(unit.bytes.size());
     }
@@ -118,8 +104,9 @@ void fuzzReader(std::string bytes)
     // Read-only: the stream leaves the bytes as they are for the checks below.
     std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
     check(file != nullptr, "fmemopen");
+    Outcome outcome;
     InputSource in;
-    startInput(in, file);
+    startInput(in, file, outcome);
     // How far the reads have taken the input: the stream's place less the look-ahead.
     const auto taken = [&] {
         return static_cast<std::size_t>(std::ftell(file)) - (in.end - in.start);
@@ -301,20 +288,20 @@ void runDialogue(std::string input, OutputForm form, CappedOutput& output)
     check(in != nullptr && out != nullptr, "memory streams");
     std::setvbuf(out, nullptr, _IONBF, 0); // as standard output: each write as it comes
 
-    static DialogueState state; // 100 KiB: not on the fuzzer's stack
+    // The deal table and the pending output: not on the fuzzer's stack.
+    static DialogueState state;
     state.m = 0;
     state.n = 0;
+    state.outcome = {};
     state.input = {};
-    startInput(state.input, in);
+    startInput(state.input, in, state.outcome);
     state.output = {};
     state.output.file = out;
     state.output.form = form;
-    state.finished = false;
+    state.output.outcome = &state.outcome;
     // Every pass reads at least one byte, so the passes are bounded by the input.
-    for (std::size_t passes = 0; !state.finished; ++passes) {
-        check(passes <= input.size(), "more passes than input bytes");
-        runDialoguePass(state);
-    }
+    for (std::size_t passes = 0; runDialoguePass(state); ++passes)
+        check(passes < input.size(), "more passes than input bytes");
     // A cut run would say so on standard error, a line for every such input.
     if (!output.cut)
         check(finishDialogue(state) == 0, "a failure writing to memory");

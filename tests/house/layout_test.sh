@@ -3,7 +3,8 @@
 # listed, in the same order in both READMEs; each includes only files below
 # itself there, so the includes point one way and form no circle; and each
 # platform is named in its own file alone, so that the rest of the program
-# never asks which platform it is on.
+# never asks which platform it is on; and streams.h, what every platform
+# shares, includes nothing of any one of them.
 #
 #   layout_test.sh SOURCE_DIR
 set -euo pipefail
@@ -69,4 +70,21 @@ only_in() { # file pattern...
 only_in console/windows.cpp '\b_WIN32\b' '\bWIN32\b' '<windows\.h>' '<io\.h>'
 only_in console/web.cpp '\b__EMSCRIPTEN__\b' '<emscripten\.h>'
 only_in console/posix.cpp '<unistd\.h>' '<poll\.h>' '<langinfo\.h>'
-echo "ok: ${#sources[@]} source files in the Layout of both READMEs, includes pointing down it, each platform in its own file"
+# The Windows console: its API, and the conversion of its UTF-16, which only
+# the Windows side calls (console_input.* is platform-free, to be tested on Linux).
+only_in_files() { # pattern file...
+    local pattern=$1 named
+    shift
+    named=$(grep -lE -- "$pattern" "${sources[@]}" | grep -vxF -f <(printf '%s\n' "$@") || true)
+    [[ -z $named ]] || fail "$pattern is named outside $*:"$'\n'"$named"
+}
+only_in_files '\b(HANDLE|DWORD|[A-Za-z]+ConsoleW?|_get_osfhandle|_fileno|wchar_t)\b' console/windows.cpp
+only_in_files '\b(ConsoleInputState|convertConsoleInput|consoleBytesFor|consoleUnitsFor)\b' \
+    console/windows.cpp console/console_input.h console/console_input.cpp
+# What every platform shares includes standard headers alone.
+while IFS= read -r included; do
+    [[ $included =~ ^\<[a-z_]+\>$ ]] || fail "console/streams.h includes $included, not a standard header"
+done < <(sed -n 's/^#include *//p' console/streams.h)
+# stdio's read of a byte is written once, for every platform that reads so.
+only_in console/streams.cpp '\bgetc\b'
+echo "ok: ${#sources[@]} source files in the Layout of both READMEs, includes pointing down it, each platform in its own file, streams.h of none"

@@ -35,9 +35,12 @@ void BM_DealTrial(benchmark::State& state)
 {
     auto table = std::make_unique<DealTable>();
     fillInitialRow(*table, kMaxCards);
-    std::int64_t trial = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dealNextTrial(*table, ++trial, kMaxCards));
+        dealTrial(*table, 0, kMaxCards);
+        benchmark::DoNotOptimize(table->rows[1][0]);
+        // Row 1 back as the pile, so every trial deals a full deck, as the
+        // plain deal's benchmark does.
+        table->rows[0] = table->rows[1];
         benchmark::ClobberMemory();
     }
 }
@@ -50,15 +53,16 @@ void BM_GatherTrial(benchmark::State& state)
     Streams streams;
     auto table = std::make_unique<DealTable>();
     auto out = std::make_unique<Output>();
+    Outcome outcome;
     out->file = streams.out;
+    out->outcome = &outcome;
     fillInitialRow(*table, kMaxCards);
     writeRow(*out, *table, 0, kMaxCards);
-    const int cells = cellOrder(*table, dealOrder(*table, kMaxCards), kMaxCards);
+    dealTrial(*table, 0, kMaxCards);
     constexpr std::size_t kRowBytes = 5 * kMaxCards;
     for (auto _ : state) {
         // The row just written is the last thing in the pending output.
-        writeTrials(*out, kShiftJisTexts.trialHeadingEnd, out->size - kRowBytes, *table, cells,
-                    kMaxCards, 1);
+        writeTrials(*out, {kShiftJisTexts, kMaxCards, 1, out->size - kRowBytes}, *table);
         benchmark::ClobberMemory();
     }
 }
@@ -86,10 +90,11 @@ void BM_FullPass(benchmark::State& state)
     std::setvbuf(streams.out, nullptr, _IOFBF, 1 << 16);
     auto dialogue = std::make_unique<DialogueState>();
     dialogue->output.file = streams.out;
+    dialogue->output.outcome = &dialogue->outcome;
     for (auto _ : state) {
         std::rewind(streams.in);
         dialogue->input = {};
-        startInput(dialogue->input, streams.in);
+        startInput(dialogue->input, streams.in, dialogue->outcome);
         runDialoguePass(*dialogue);
     }
 }
@@ -116,8 +121,9 @@ std::string passOutput()
     std::fputs(kPassInput, streams.in);
     std::rewind(streams.in);
     auto dialogue = std::make_unique<DialogueState>();
-    startInput(dialogue->input, streams.in);
+    startInput(dialogue->input, streams.in, dialogue->outcome);
     dialogue->output.file = captured;
+    dialogue->output.outcome = &dialogue->outcome;
     runDialoguePass(*dialogue);
     finishDialogue(*dialogue); // hands over what is still pending
     std::string bytes(static_cast<std::size_t>(std::ftell(captured)), '\0');

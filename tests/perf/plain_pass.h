@@ -32,8 +32,8 @@ inline void dealTrial(Table& table, int source, int m)
     }
 }
 
-// One pass; false once the input has ended. Like the program, it starts over
-// at row 0 when the table's rows run out.
+// One pass; false once the input has ended. It starts over at row 0 when the
+// table's rows run out.
 inline bool pass(Table& table, std::FILE* in, std::FILE* out)
 {
     int m = 0;

@@ -186,17 +186,14 @@ std::string fullWidth(const std::string& ascii, bool utf8)
 {
     std::string wide;
     for (char c : ascii) {
-        if (c >= '0' && c <= '9')
-            wide += utf8 ? std::string("\xef\xbc") + static_cast<char>('\x90' + (c - '0'))
-                         : std::string("\x82") + static_cast<char>('\x4f' + (c - '0'));
-        else if (c == '+')
-            wide += utf8 ? "\xef\xbc\x8b" : "\x81\x7b";
-        else if (c == '-')
-            wide += utf8 ? "\xe2\x88\x92" : "\x81\x7c";
-        else if (c == ' ')
-            wide += utf8 ? "\xe3\x80\x80" : "\x81\x40";
-        else
+        if ((c >= '0' && c <= '9') || c == '+' || c == ' ') {
+            const reference::FullWidthForm& form = reference::fullWidthOf(c);
+            wide += utf8 ? form.utf8 : form.shiftJis;
+        } else if (c == '-') {
+            wide += utf8 ? reference::kUtf8MinusSign : reference::fullWidthOf(c).shiftJis;
+        } else {
             wide += c;
+        }
     }
     return wide;
 }

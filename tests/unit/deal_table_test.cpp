@@ -20,6 +20,18 @@ Row rowOf(const DealTable& table, int row, int m)
     return cards;
 }
 
+// Deals trial `trial` (1, 2, ...) from the deck of the trial before, row after
+// row; past the last row it starts over at row 0 with the last row's deck.
+// Gives the row that holds the trial's deck.
+int dealOnward(DealTable& table, std::int64_t trial, int m)
+{
+    const int source = static_cast<int>((trial - 1) % (kTableRows - 1));
+    if (source == 0 && trial > 1 && m > 0)
+        std::copy_n(table.rows[kTableRows - 1].begin(), m, table.rows[0].begin());
+    dealTrial(table, source, m);
+    return source + 1;
+}
+
 class DealTableTest : public testing::Test {
   protected:
     void fillWith(std::int32_t value)
@@ -61,9 +73,9 @@ TEST_F(DealTableTest, DealsTheKnownOrders)
     }
 }
 
-// Trials past the table's last row reuse it; every row must still be the deal
-// of the one before.
-TEST_F(DealTableTest, ManyMoreTrialsThanRowsMatchTheRule)
+// Every row of the table dealt from the one before, and on past the last row
+// from its deck: each must be the deal of the one before.
+TEST_F(DealTableTest, TrialAfterTrialThroughEveryRowMatchesTheRule)
 {
     for (int m : {1, 2, 52, 99, 100}) {
         SCOPED_TRACE(testing::Message() << "m = " << m);
@@ -71,7 +83,7 @@ TEST_F(DealTableTest, ManyMoreTrialsThanRowsMatchTheRule)
         Row expected = startingDeck(m);
         for (std::int64_t trial = 1; trial <= 3 * kTableRows; ++trial) {
             expected = deal(expected);
-            const int row = dealNextTrial(table, trial, m);
+            const int row = dealOnward(table, trial, m);
             ASSERT_EQ(rowOf(table, row, m), expected) << "trial " << trial;
         }
     }
@@ -107,7 +119,7 @@ TEST_F(DealTableTest, StartingOrderReturnsAfterItsPeriod)
         fillInitialRow(table, c.m);
         int firstReturn = 0;
         for (int trial = 1; trial <= 1000 && firstReturn == 0; ++trial) {
-            const int row = dealNextTrial(table, trial, c.m);
+            const int row = dealOnward(table, trial, c.m);
             if (rowOf(table, row, c.m) == startingDeck(c.m))
                 firstReturn = trial;
         }
@@ -141,11 +153,11 @@ TEST_F(DealTableTest, WritesOnlyTheFirstMCellsOfTheTwoRows)
     }
 }
 
-TEST_F(DealTableTest, NoCardsTouchesNoRowAtAnyTrial)
+TEST_F(DealTableTest, NoCardsTouchesNoRowFromAnySource)
 {
     fillWith(-7);
-    for (std::int64_t trial : {1, 255, 256, 2147483647})
-        dealNextTrial(table, trial, 0);
+    for (int source : {0, 1, 254})
+        dealTrial(table, source, 0);
     dealTrial(table, kTableRows - 2, -5);
     fillInitialRow(table, -5);
     for (int row = 0; row < kTableRows; ++row)
@@ -164,7 +176,7 @@ TEST_F(DealTableTest, TheSourceRowIsConsumed)
     EXPECT_EQ(rowOf(table, 0, 1), Row{1}); // one card: nothing moves
 }
 
-// The order that dealOrder works out, applied to any deck, must deal it as the
+// The deal's order, 1..m dealt once, applied to any deck must deal it as the
 // rule does: a deck of distinct values other than 1..m, so that a place is not
 // mistaken for the card there.
 TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
@@ -172,13 +184,13 @@ TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
     for (int m = 0; m <= kMaxCards; ++m) {
         fillWith(-7);
         fillInitialRow(table, m);
-        const int order = dealOrder(table, m);
+        dealTrial(table, 0, m);
         Row deck;
         for (int place = 0; place < m; ++place)
             deck.push_back(1000 - 7 * place);
         Row byOrder;
         for (int column = 0; column < m; ++column) {
-            const int card = cardAt(table, order, column);
+            const int card = cardAt(table, 1, column);
             ASSERT_GE(card, 1) << "m = " << m;
             ASSERT_LE(card, m) << "m = " << m;
             byOrder.push_back(deck[static_cast<std::size_t>(card - 1)]);
@@ -191,7 +203,7 @@ TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
     }
     fillWith(-7);
     fillInitialRow(table, -5);
-    dealOrder(table, -5);
+    dealTrial(table, 0, -5);
     for (int column = 0; column < kMaxCards; ++column)
         ASSERT_EQ(cardAt(table, 0, column), -7);
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console_input.h"
 #include "console/input.h"
 #include "console/read_number.h"
+#include "reference.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ struct Source {
     {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::rewind(file);
-        startInput(in, file);
+        startInput(in, file, outcome);
     }
     ~Source()
     {
@@ -36,6 +38,7 @@ struct Source {
     }
 
     std::FILE* file;
+    Outcome outcome;
     InputSource in;
 };
 
@@ -87,29 +90,38 @@ TEST(ReadNumber, ReadsLikePercentDWithoutOverflow)
     });
 }
 
-// Shift_JIS and UTF-8 forms of the full-width characters a Japanese input
-// method types.
-const std::string kSjisDigit[] = {"\x82\x4f", "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53",
-                                  "\x82\x54", "\x82\x55", "\x82\x56", "\x82\x57", "\x82\x58"};
-const std::string kUtf8Digit[] = {"\xef\xbc\x90", "\xef\xbc\x91", "\xef\xbc\x92", "\xef\xbc\x93",
-                                  "\xef\xbc\x94", "\xef\xbc\x95", "\xef\xbc\x96", "\xef\xbc\x97",
-                                  "\xef\xbc\x98", "\xef\xbc\x99"};
-const std::string kSjisPlus = "\x81\x7b";          // ＋
-const std::string kSjisMinus = "\x81\x7c";         // －
-const std::string kSjisSpace = "\x81\x40";         // the ideographic space
-const std::string kUtf8Plus = "\xef\xbc\x8b";      // ＋
-const std::string kUtf8Minus = "\xef\xbc\x8d";     // －
-const std::string kUtf8MinusSign = "\xe2\x88\x92"; // −
-const std::string kUtf8Space = "\xe3\x80\x80";     // the ideographic space
-
-TEST(ReadNumber, EveryFullWidthDigitIsItsAsciiTwin)
+// The full-width forms of an ASCII character, from the tests' reference.
+std::string sjis(char ascii)
 {
-    for (int digit = 0; digit <= 9; ++digit) {
-        SCOPED_TRACE(testing::Message() << "digit " << digit);
-        expectReads({
-            {kSjisDigit[digit] + "\n", ReadStatus::Done, digit, "\n"},
-            {kUtf8Digit[digit] + "\n", ReadStatus::Done, digit, "\n"},
-        });
+    return reference::fullWidthOf(ascii).shiftJis;
+}
+std::string utf8(char ascii)
+{
+    return reference::fullWidthOf(ascii).utf8;
+}
+const std::string kSjisPlus = sjis('+');
+const std::string kSjisMinus = sjis('-');
+const std::string kSjisSpace = sjis(' ');
+const std::string kUtf8Plus = utf8('+');
+const std::string kUtf8Minus = utf8('-');
+const std::string kUtf8Space = utf8(' ');
+using reference::kUtf8MinusSign;
+
+// Every form, in each encoding that has it, read as its twin would be.
+TEST(ReadNumber, EveryFullWidthFormIsItsAsciiTwin)
+{
+    for (const reference::FullWidthForm& form : reference::kFullWidthForms) {
+        for (const std::string& bytes : {form.shiftJis, form.utf8}) {
+            if (bytes.empty())
+                continue;
+            SCOPED_TRACE(testing::Message() << "the form of '" << form.ascii << "'");
+            if (form.ascii >= '0' && form.ascii <= '9')
+                expectReads({{bytes + "\n", ReadStatus::Done, form.ascii - '0', "\n"}});
+            else if (form.ascii == ' ')
+                expectReads({{bytes + "3", ReadStatus::Done, 3, ""}});
+            else
+                expectReads({{bytes + "5", ReadStatus::Done, form.ascii == '-' ? -5 : 5, ""}});
+        }
     }
 }
 
@@ -123,12 +135,12 @@ std::string repeated(const std::string& text, int times)
 
 TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
 {
-    const std::string& sjis5 = kSjisDigit[5];
-    const std::string& utf5 = kUtf8Digit[5];
+    const std::string sjis5 = sjis('5');
+    const std::string utf5 = utf8('5');
     expectReads({
         // mixed widths and encodings
-        {"1" + kSjisDigit[0], ReadStatus::Done, 10, ""},
-        {kUtf8Digit[1] + "0" + kSjisDigit[0] + " 2", ReadStatus::Done, 100, " 2"},
+        {"1" + sjis('0'), ReadStatus::Done, 10, ""},
+        {utf8('1') + "0" + sjis('0') + " 2", ReadStatus::Done, 100, " 2"},
         // signs
         {kSjisPlus + sjis5, ReadStatus::Done, 5, ""},
         {kSjisMinus + sjis5, ReadStatus::Done, -5, ""},
@@ -144,8 +156,8 @@ TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
         {sjis5 + "\x83\x4a", ReadStatus::Done, 5, "\x83\x4a"},        // カ
         {utf5 + "\xef\xbc\xb8", ReadStatus::Done, 5, "\xef\xbc\xb8"}, // Ｘ
         // saturation
-        {repeated(kSjisDigit[9], 11), ReadStatus::Done, 2147483647, ""},
-        {repeated(kUtf8Digit[9], 11) + "7", ReadStatus::Done, 2147483647, ""},
+        {repeated(sjis('9'), 11), ReadStatus::Done, 2147483647, ""},
+        {repeated(utf8('9'), 11) + "7", ReadStatus::Done, 2147483647, ""},
         {kUtf8Minus + "2147483649", ReadStatus::Done, -2147483647 - 1, ""},
     });
 }
@@ -286,10 +298,12 @@ TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
         FailingStream failing{c.before};
         std::FILE* file = fopencookie(&failing, "r", {readThenFail, nullptr, nullptr, nullptr});
         ASSERT_NE(file, nullptr);
+        Outcome outcome;
         InputSource in;
-        startInput(in, file);
+        startInput(in, file, outcome);
         EXPECT_EQ(readsOf(in), c.reads);
-        EXPECT_EQ(in.error, ECONNRESET);
+        EXPECT_EQ(outcome.status, Status::ReadFailed);
+        EXPECT_EQ(outcome.error, ECONNRESET);
         std::fclose(file);
     }
 }
@@ -305,11 +319,8 @@ TEST(ConsoleInput, UnitsForARoomAreTheMostWhoseBytesFit)
         }
         EXPECT_GT(consoleBytesFor(units + 1), room) << "room " << room;
     }
-    for (std::size_t units = 1; units <= kConsoleReadUnits; ++units)
+    for (std::size_t units = 1; units <= 1000; ++units)
         EXPECT_EQ(consoleUnitsFor(consoleBytesFor(units)), units);
-    // The look-ahead left over never shortens a full console read.
-    EXPECT_GE(consoleUnitsFor(InputSource{}.bytes.size() - (kLookAheadBytes - 1)),
-              kConsoleReadUnits);
 }
 
 // What a Windows console's UTF-16 becomes, read by read.

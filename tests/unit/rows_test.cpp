@@ -1,15 +1,20 @@
 // A trial's heading is stepped as text, not formatted: every step must give
 // the next number's heading, across every change in the number of digits up
-// to the largest trial there can be. The cells a trial gathers by are the
-// deal's order as five-byte places in a row's text.
+// to the largest trial there can be. A trial's row is gathered from the row
+// before it in the pending output: every row must be the deal of the one
+// before, wherever the rows stand and however often the output is handed over
+// between them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/rows.h"
 #include "console/texts.h"
+#include "reference.h"
 
 namespace {
 
@@ -59,20 +64,72 @@ TEST(TrialHeading, TwelveThousandStepsFromOne)
     }
 }
 
-TEST(CellOrder, IsTheDealOrderAsPlacesInARowsText)
+// "%5d" of every card of `deck`.
+std::string rowText(const reference::Deck& deck)
 {
-    DealTable table;
-    for (int m = -1; m <= kMaxCards; ++m) {
-        for (auto& row : table.rows)
-            row.fill(-7);
-        fillInitialRow(table, m);
-        const int order = dealOrder(table, m);
-        const int cells = cellOrder(table, order, m);
-        EXPECT_EQ(cells, order + 1);
-        for (int column = 0; column < kMaxCards; ++column) {
-            const int expected = column < m ? 5 * (cardAt(table, order, column) - 1) : -7;
-            ASSERT_EQ(cardAt(table, cells, column), expected) << "m = " << m;
-            ASSERT_EQ(cardAt(table, cells + 1, column), -7) << "m = " << m;
+    std::string text;
+    for (const int card : deck) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%5d", card);
+        text += cell;
+    }
+    return text;
+}
+
+// What standard output gets of a pass's starting row and trials, after
+// `before` bytes of other text, from the rows' own functions.
+std::string writtenPass(int m, int n, const Texts& texts, std::size_t before)
+{
+    std::FILE* file = std::tmpfile();
+    Outcome outcome;
+    auto out = std::make_unique<Output>();
+    startOutput(*out, file, outcome);
+    writeText(*out, std::string(before, '.'));
+    auto table = std::make_unique<DealTable>();
+    fillInitialRow(*table, m);
+    const Pass pass{texts, m, n, writeRow(*out, *table, 0, m)};
+    dealTrial(*table, 0, m);
+    writeTrials(*out, pass, *table);
+    flushOutput(*out);
+    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    written.resize(std::fread(written.data(), 1, written.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(outcome.status, Status::GoingOn);
+    return written.substr(before);
+}
+
+TEST(WriteTrials, EveryRowIsTheDealOfTheRowBefore)
+{
+    const struct {
+        int m;
+        int n;
+    } passes[] = {
+        {0, 3},      {1, 5},    {3, 2},      {5, 2},
+        {7, 30},     {99, 600}, {100, 1000}, // 512 KiB: the output is handed over between rows
+        {13, 12000},                         // headings of one to five digits
+    };
+    // Where the starting row stands: at the start, at an odd place, and so near
+    // the end of the pending output that it is handed over before the row.
+    const std::size_t befores[] = {0, 13, Output::kCapacity - 510};
+    for (const Texts* texts : {&kShiftJisTexts, &kUtf8Texts}) {
+        for (const auto& pass : passes) {
+            std::string expectedText = rowText(reference::startingDeck(pass.m));
+            reference::Deck deck = reference::startingDeck(pass.m);
+            for (int trial = 1; trial <= pass.n; ++trial) {
+                deck = reference::deal(deck);
+                expectedText += expected(static_cast<std::uint64_t>(trial), texts->trialHeadingEnd);
+                expectedText += rowText(deck);
+            }
+            for (const std::size_t before : befores) {
+                SCOPED_TRACE(testing::Message()
+                             << "m = " << pass.m << ", n = " << pass.n << ", after " << before
+                             << " bytes, " << (texts == &kUtf8Texts ? "UTF-8" : "Shift_JIS"));
+                // Compared whole, so that a failure does not print a megabyte.
+                const std::string written = writtenPass(pass.m, pass.n, *texts, before);
+                ASSERT_EQ(written.size(), expectedText.size());
+                ASSERT_TRUE(written == expectedText);
+            }
         }
     }
 }
