@@ -98,11 +98,11 @@ bool runDialoguePass(DialogueState& state)
 
     writeText(out, texts.startHeading);
     fillInitialRow(state.table, state.m);
-    const Pass pass{texts, state.m, state.n, writeRow(out, state.table, 0, state.m)};
-    // Every trial deals alike: 1..m dealt once (row 0 into row 1) is the deal's
-    // order, and each trial's row is gathered by it from the one before.
-    dealTrial(state.table, 0, state.m);
-    writeTrials(out, pass, state.table);
+    const std::size_t startingRowAt = writeRow(out, state.table, kStartingRow, state.m);
+    // Every trial deals alike: 1..m dealt once is the deal's order, and each
+    // trial's row is gathered by it from the one before.
+    dealTrial(state.table, kStartingRow, state.m);
+    writeTrials(out, Pass{texts, state.m, state.n, startingRowAt, kOrderRow}, state.table);
     writeText(out, texts.passEnd);
     // A failed write cuts the pass short: nothing more would reach anyone.
     return state.outcome.status != Status::WriteFailed;

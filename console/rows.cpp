@@ -24,8 +24,9 @@ static_assert(TrialHeading::kDigitsEnd + kMaxHeadingEnd <= TrialHeading::kCopy);
 // The heading is copied whole, then the row, each with its spare bytes.
 constexpr std::size_t kTrialCapacity = TrialHeading::kCopy + kRowCapacity;
 // When a trial finds no room and the pending output goes out, it is written at
-// the start while its row is gathered from the previous row near the end: the
-// two must not meet.
+// the start, [0, kTrialCapacity), while its row is gathered from the previous
+// row, which starts no earlier than kCapacity - kTrialCapacity - kRowCapacity
+// (else there would have been room): the two must not meet.
 static_assert(2 * kTrialCapacity + kRowCapacity <= Output::kCapacity);
 
 using CardText = std::array<char, kCardCopy>;
@@ -157,8 +158,8 @@ void writeTrials(Output& out, const Pass& pass, const DealTable& table)
 {
     const std::size_t cards = cardsOf(pass.m);
     CellOffsets cells; // the first m set, the only ones read
-    makeCellOffsets(cells, table, 1, cards);
-    std::size_t previous = pass.start;
+    makeCellOffsets(cells, table, pass.orderRow, cards);
+    std::size_t previous = pass.startingRowAt;
     TrialHeading heading = trialHeading(1, pass.texts.trialHeadingEnd);
     // Counting down, so that the largest n cannot overflow the count.
     for (std::int32_t left = pass.n; left > 0 && makeRoom(out, kTrialCapacity); --left) {

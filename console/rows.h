@@ -48,12 +48,13 @@ struct Pass {
     const Texts& texts;
     std::int32_t m;
     std::int32_t n;
-    std::size_t start; // where the starting row's text starts in the pending output
+    std::size_t startingRowAt; // where the starting row's text is in the pending output
+    int orderRow;              // the row of the deal table that holds the deal's order
 };
 
 // Trials 1 to n, each a heading and a row: the first gathered from the
 // starting row, each next one from the one before, in the deal's order, which
-// row 1 of `table` holds (row 0's 1..m dealt once). The starting row must be
+// row pass.orderRow of `table` holds (1..m dealt once). The starting row must be
 // the last thing written, and each row is read where it stands in the pending
 // output (see flushOutput). Stops early once a write has failed; with n <= 0
 // writes nothing.

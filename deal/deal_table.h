@@ -23,11 +23,17 @@
 constexpr int kTableRows = 256;
 constexpr int kMaxCards = 100;
 
+// The two rows a pass of the dialogue uses: the starting row 1..m, and that row
+// dealt once, which is the deal's order for all its trials.
+constexpr int kStartingRow = 0;
+constexpr int kOrderRow = kStartingRow + 1; // dealTrial deals a row into the next
+
 // Row r, column c; column 0 is the top of the deck. Every cell holds a card.
 //
-// A pass of the dialogue uses rows 0 and 1 only: it fills row 0 with 1..m and
-// prints it, then deals it once into row 1, which is then the deal's order for
-// all its trials (see above; console/rows.h gathers each trial's row by it).
+// A pass of the dialogue uses kStartingRow and kOrderRow only: it fills the
+// first with 1..m and prints it, then deals it once into the second, which is
+// then the deal's order for all its trials (see above; console/rows.h gathers
+// each trial's row by it); the deal leaves the starting row overwritten.
 // The other rows are there for dealing trial after trial, each row from the
 // one before. Cells outside the first m columns of the rows a pass has written
 // hold whatever was there before.

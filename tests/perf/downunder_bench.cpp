@@ -57,12 +57,12 @@ void BM_GatherTrial(benchmark::State& state)
     out->file = streams.out;
     out->outcome = &outcome;
     fillInitialRow(*table, kMaxCards);
-    writeRow(*out, *table, 0, kMaxCards);
-    dealTrial(*table, 0, kMaxCards);
+    writeRow(*out, *table, kStartingRow, kMaxCards);
+    dealTrial(*table, kStartingRow, kMaxCards);
     constexpr std::size_t kRowBytes = 5 * kMaxCards;
     for (auto _ : state) {
         // The row just written is the last thing in the pending output.
-        writeTrials(*out, {kShiftJisTexts, kMaxCards, 1, out->size - kRowBytes}, *table);
+        writeTrials(*out, {kShiftJisTexts, kMaxCards, 1, out->size - kRowBytes, kOrderRow}, *table);
         benchmark::ClobberMemory();
     }
 }

@@ -87,9 +87,9 @@ std::string writtenPass(int m, int n, const Texts& texts, std::size_t before)
     writeText(*out, std::string(before, '.'));
     auto table = std::make_unique<DealTable>();
     fillInitialRow(*table, m);
-    const Pass pass{texts, m, n, writeRow(*out, *table, 0, m)};
-    dealTrial(*table, 0, m);
-    writeTrials(*out, pass, *table);
+    const std::size_t startingRowAt = writeRow(*out, *table, kStartingRow, m);
+    dealTrial(*table, kStartingRow, m);
+    writeTrials(*out, Pass{texts, m, n, startingRowAt, kOrderRow}, *table);
     flushOutput(*out);
     std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
