@@ -69,7 +69,11 @@ License: Expat
 @permission@
 ")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  set(CPACK_GENERATOR DEB TGZ)
+  # The tarball only with its static program (DOWNUNDER_STATIC).
+  set(CPACK_GENERATOR DEB)
+  if(TARGET downunder_static)
+    list(APPEND CPACK_GENERATOR TGZ)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME downunder)
@@ -133,15 +137,11 @@ else()
                  "umask and time zone (Debian: strip-nondeterminism)")
 endif()
 
-# The source tarball (package_source): what a packager builds from, with no
-# .git; its packages take their time from the CHANGELOG.
-set(CPACK_SOURCE_GENERATOR TGZ)
+# The source tarball (package_source), what a packager builds from: the
+# commit, made by cmake/source_tarball.cmake, which CPack's External
+# generator runs in place of packing the folder as it is.
+set(CPACK_SOURCE_GENERATOR External)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME downunder-${PROJECT_VERSION}) # unpacks into downunder-<version>/
-# Regular expressions on full paths; cpack reads them from a file CMake
-# writes, so every backslash is written twice.
-string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" source_dir_pattern
-       "${CMAKE_CURRENT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/(\\\\.git|build|(.*/)?node_modules)(/|$)"
-                              "/\\\\.git$" "~$" "\\\\.swp$")
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_tarball.cmake)
 
 include(CPack)
