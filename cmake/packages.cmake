@@ -145,3 +145,35 @@ set(CPACK_SOURCE_PACKAGE_FILE_NAME downunder-${PROJECT_VERSION}) # unpacks into 
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_tarball.cmake)
 
 include(CPack)
+
+# The release: every package of every preset and the source tarball, side by
+# side in dist/ with SHA256SUMS listing them, for upload as they are. Made
+# in the release build after the packages:
+#   cmake --build --preset release --target package package_source
+#   (package in arm64, armhf, mingw and web too)
+#   cmake --build --preset release --target checksums
+# The other presets' packages are taken from their folders (build/<preset>).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
+  set(v ${PROJECT_VERSION})
+  set(release_files ${PROJECT_BINARY_DIR}/downunder_${v}_${debian_architecture}.deb)
+  if(TARGET downunder_static)
+    list(APPEND release_files ${PROJECT_BINARY_DIR}/downunder-${v}-Linux-${tarball_architecture}.tar.gz)
+  endif()
+  list(APPEND release_files ${PROJECT_BINARY_DIR}/downunder-${v}.tar.gz)
+  foreach(architecture IN ITEMS arm64 armhf)
+    if(NOT architecture STREQUAL debian_architecture)
+      list(APPEND release_files ${PROJECT_SOURCE_DIR}/build/${architecture}/downunder_${v}_${architecture}.deb
+                                ${PROJECT_SOURCE_DIR}/build/${architecture}/downunder-${v}-Linux-${architecture}.tar.gz)
+    endif()
+  endforeach()
+  list(APPEND release_files ${PROJECT_SOURCE_DIR}/build/mingw/downunder-${v}-win64.zip
+                            ${PROJECT_SOURCE_DIR}/build/web/downunder-${v}-web.zip)
+  set(DOWNUNDER_RELEASE_FILES "${release_files}" CACHE STRING
+      "What the checksums target puts into dist/ and lists in dist/SHA256SUMS")
+  string(REPLACE ";" "$<SEMICOLON>" files "${DOWNUNDER_RELEASE_FILES}") # one argument
+  add_custom_target(checksums
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/dist
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/checksums.cmake
+    COMMENT "Gathering the release in dist/ with its SHA256SUMS"
+    VERBATIM)
+endif()
