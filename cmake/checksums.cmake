@@ -2,6 +2,7 @@
 # sha256sum's format, so that `sha256sum -c SHA256SUMS` checks a download.
 #
 #   cmake "-DFILES=<file;...>" -DOUTPUT_DIR=<dir> -P checksums.cmake
+cmake_minimum_required(VERSION 3.21)
 set(missing)
 foreach(file IN LISTS FILES)
   if(NOT EXISTS "${file}")
