@@ -168,9 +168,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMP
   endforeach()
   list(APPEND release_files ${PROJECT_SOURCE_DIR}/build/mingw/downunder-${v}-win64.zip
                             ${PROJECT_SOURCE_DIR}/build/web/downunder-${v}-web.zip)
-  set(DOWNUNDER_RELEASE_FILES "${release_files}" CACHE STRING
-      "What the checksums target puts into dist/ and lists in dist/SHA256SUMS")
-  string(REPLACE ";" "$<SEMICOLON>" files "${DOWNUNDER_RELEASE_FILES}") # one argument
+  string(REPLACE ";" "$<SEMICOLON>" files "${release_files}") # one argument
   add_custom_target(checksums
     COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/dist
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/checksums.cmake
