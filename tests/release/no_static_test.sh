@@ -51,7 +51,8 @@ expect_built() {
 
 # The plain build: cmake -S . -B build && cmake --build build.
 configure plain
-! grep -qi static <<<"$configured" || fail "the plain build speaks of static linking:"$'\n'"$configured"
+! grep -q "$said_once" <<<"$configured" || fail "the plain build speaks of static linking:"$'\n'"$configured"
+! grep -q '^DOWNUNDER_HAVE_STATIC' "$work/plain/CMakeCache.txt" || fail "the plain build tries a static link"
 expect_built plain all
 expect_transcripts "$transcript_tests" "$work/plain/downunder" "the plain build's downunder"
 
