@@ -210,4 +210,4 @@ for folder in "${source_of[@]}"; do
         fail "in $folder, the time is not the CHANGELOG's ($changelog_epoch) but $(epoch_of "$folder")"
     [[ $(epoch_of "$folder" 1234567890) == 1234567890 ]] || fail "SOURCE_DATE_EPOCH does not decide the time"
 done
-echo "ok: times from SOURCE_DATE_EPOCH, else the CHANGELOG ($changelog_epoch), in a git clone as from the tarball"
+echo "ok: times from SOURCE_DATE_EPOCH, else the CHANGELOG ($changelog_epoch), in ${!source_of[*]}"
