@@ -1,8 +1,14 @@
 # Read by cpack before each package it makes. The source tarball
-# (package_source) is the source folder as it is: nothing here is for it.
-if(CPACK_INSTALLED_DIRECTORIES)
+# (package_source) is cmake/source_tarball.cmake's: nothing here is for it.
+if(CPACK_GENERATOR STREQUAL "External")
   return()
 endif()
+
+# What cpack and the tools it runs say is read below and by CPack itself
+# (readelf, dpkg-shlibdeps, file): in their untranslated words, whatever
+# the builder's language, so that the packages do not depend on it.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 
 # Every time in a package is SOURCE_DATE_EPOCH, or what stands in for it
 # (cmake/source_date_epoch.cmake), so that two builds of one source give the

@@ -1,6 +1,9 @@
 # Run by cpack on the packages it made: CPack takes the umask into a .deb's ar
 # members and stores a zip's times as local time; strip-nondeterminism makes
 # both the same on every machine, every time SOURCE_DATE_EPOCH.
+if(CPACK_GENERATOR STREQUAL "External")
+  return() # the source tarball, made so already (cmake/source_tarball.cmake)
+endif()
 set(timestamp)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(timestamp --timestamp $ENV{SOURCE_DATE_EPOCH})

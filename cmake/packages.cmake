@@ -11,9 +11,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The pages the READMEs link to go with them, in doc/ beside them, so that
+# the links work wherever a package is unpacked.
+file(GLOB downunder_doc_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/*.md)
+
 if(EMSCRIPTEN)
   # downunder.html, opened from wherever it is unpacked.
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/downunder.html README.md README.ja.md DESTINATION .)
+  install(FILES ${downunder_doc_pages} DESTINATION doc)
   # xterm.js's and its fit add-on's MIT notices (web/make_page.cmake).
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/web/THIRD-PARTY-NOTICES.txt DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
@@ -24,6 +29,7 @@ elseif(WIN32)
   install(TARGETS downunder RUNTIME DESTINATION .)
   downunder_install_windows_notices() # what of the runtime it holds
   install(FILES README.md README.ja.md DESTINATION .)
+  install(FILES ${downunder_doc_pages} DESTINATION doc)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
 else()
@@ -42,6 +48,8 @@ else()
     set(CPACK_DOWNUNDER_STATIC ON)
   endif()
   install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs
+          EXCLUDE_FROM_ALL)
+  install(FILES ${downunder_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT docs
           EXCLUDE_FROM_ALL)
   # The .deb has the license as its copyright file (below); the tarball as LICENSE.
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license EXCLUDE_FROM_ALL)
@@ -95,7 +103,11 @@ License: Expat
   # AppStream: what software centres list (doc/io.github.downunder.metainfo.xml).
   downunder_install_metainfo()
 
-  set(CPACK_GENERATOR DEB TGZ)
+  # The tarball only with its static program (DOWNUNDER_STATIC).
+  set(CPACK_GENERATOR DEB)
+  if(TARGET downunder_static)
+    list(APPEND CPACK_GENERATOR TGZ)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME downunder)
@@ -144,8 +156,8 @@ bottom, until none is left) n times, and prints the deck before the trials
 and after each one. Its texts are Japanese: Shift_JIS in files and pipes,
 UTF-8 on a UTF-8 terminal. Full-width digits are understood.")
 
-# Reproducible packages: their times from SOURCE_DATE_EPOCH (or the last
-# commit), then normalized where CPack leaks the umask or the time zone.
+# Reproducible packages: their times from SOURCE_DATE_EPOCH (or the CHANGELOG's
+# newest date), then normalized where CPack leaks the umask or the time zone.
 set(CPACK_DOWNUNDER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 set(CPACK_DOWNUNDER_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
@@ -159,15 +171,41 @@ else()
                  "umask and time zone (Debian: strip-nondeterminism)")
 endif()
 
-# The source tarball (package_source): what a packager builds from, with no
-# .git; its packages take their time from the CHANGELOG.
-set(CPACK_SOURCE_GENERATOR TGZ)
+# The source tarball (package_source), what a packager builds from: the
+# commit, made by cmake/source_tarball.cmake, which CPack's External
+# generator runs in place of packing the folder as it is.
+set(CPACK_SOURCE_GENERATOR External)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME downunder-${PROJECT_VERSION}) # unpacks into downunder-<version>/
-# Regular expressions on full paths; cpack reads them from a file CMake
-# writes, so every backslash is written twice.
-string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" source_dir_pattern
-       "${CMAKE_CURRENT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_pattern}/(\\\\.git|build|(.*/)?node_modules)(/|$)"
-                              "/\\\\.git$" "~$" "\\\\.swp$")
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/source_tarball.cmake)
 
 include(CPack)
+
+# The release: every package of every preset and the source tarball, side by
+# side in dist/ with SHA256SUMS listing them, for upload as they are. Made
+# in the release build after the packages:
+#   cmake --build --preset release --target package package_source
+#   (package in arm64, armhf, mingw and web too)
+#   cmake --build --preset release --target checksums
+# The other presets' packages are taken from their folders (build/<preset>).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
+  set(v ${PROJECT_VERSION})
+  set(release_files ${PROJECT_BINARY_DIR}/downunder_${v}_${debian_architecture}.deb)
+  if(TARGET downunder_static)
+    list(APPEND release_files ${PROJECT_BINARY_DIR}/downunder-${v}-Linux-${tarball_architecture}.tar.gz)
+  endif()
+  list(APPEND release_files ${PROJECT_BINARY_DIR}/downunder-${v}.tar.gz)
+  foreach(architecture IN ITEMS arm64 armhf)
+    if(NOT architecture STREQUAL debian_architecture)
+      list(APPEND release_files ${PROJECT_SOURCE_DIR}/build/${architecture}/downunder_${v}_${architecture}.deb
+                                ${PROJECT_SOURCE_DIR}/build/${architecture}/downunder-${v}-Linux-${architecture}.tar.gz)
+    endif()
+  endforeach()
+  list(APPEND release_files ${PROJECT_SOURCE_DIR}/build/mingw/downunder-${v}-win64.zip
+                            ${PROJECT_SOURCE_DIR}/build/web/downunder-${v}-web.zip)
+  string(REPLACE ";" "$<SEMICOLON>" files "${release_files}") # one argument
+  add_custom_target(checksums
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/dist
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/checksums.cmake
+    COMMENT "Gathering the release in dist/ with its SHA256SUMS"
+    VERBATIM)
+endif()

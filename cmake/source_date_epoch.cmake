@@ -1,7 +1,7 @@
-# The time every package carries, as dpkg chooses it: SOURCE_DATE_EPOCH if
-# set, else the last commit of a git checkout, else the date of the
-# CHANGELOG's newest entry, so that a source tarball, which has no .git,
-# gives the same packages at any time.
+# The time every package and the source tarball carry, as dpkg chooses it:
+# SOURCE_DATE_EPOCH if set, else the date of the CHANGELOG's newest entry
+# (as debian/changelog's). Never the last commit's: a git checkout and the
+# source tarball made from it, which has no .git, must give the same packages.
 #
 # Included: downunder_source_date_epoch(<variable> <source dir>).
 # Run: cmake -DSOURCE_DIR=<dir> -P source_date_epoch.cmake prints the time.
@@ -58,17 +58,6 @@ function(downunder_source_date_epoch out source_dir)
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
     return()
-  endif()
-  # Only the source's own checkout: a source tarball unpacked inside another
-  # one must not take that one's last commit.
-  if(EXISTS "${source_dir}/.git")
-    execute_process(COMMAND git -C "${source_dir}" log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE failed ERROR_QUIET)
-    if(NOT failed AND epoch MATCHES "^[0-9]+$")
-      set(${out} ${epoch} PARENT_SCOPE)
-      return()
-    endif()
   endif()
   # The trailer line of the newest entry: " -- Name <address>  Date".
   file(STRINGS "${source_dir}/CHANGELOG" trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)

@@ -65,3 +65,23 @@ expect_zip_holds() { # zip file...
     expected=$(printf '%s\n' "$@" | sort)
     [[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"
 }
+
+# The READMEs and the pages in doc/ that they link to, as a package holds them
+# in DIR: one path a line.
+readme_files() { # dir
+    local page
+    printf '%s\n' "$1/README.md" "$1/README.ja.md"
+    for page in "$tests_dir"/../doc/*.md; do
+        echo "$1/doc/${page##*/}"
+    done
+}
+
+# Every link from those files to a local file finds it in DIR, as unpacked.
+expect_readme_links_resolve() { # dir
+    local file target
+    while IFS= read -r file; do
+        while IFS= read -r target; do
+            [[ -e "$(dirname "$file")/$target" ]] || fail "$file links to $target, which the package lacks"
+        done < <(grep -oE '\]\([^)#]+' "$file" | sed 's/^](//' | grep -vE '^[a-z]+:' || true)
+    done < <(readme_files "$1")
+}

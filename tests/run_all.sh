@@ -25,7 +25,9 @@ install_missing "${packages[@]}"
 # The name check looks the package's name up in apt's lists, which a fresh
 # container lacks.
 compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || { apt-get update -qq && updated=1; }
-locale -a | grep -qx 'ja_JP.utf8' || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+# The Japanese locale, for the Japanese man page and the packages built under it.
+locale -a | grep -qx 'ja_JP.utf8' || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 ||
+    echo "no ja_JP.UTF-8 locale: the tests that need it will fail (Debian: locales)"
 # luit, unless x11-utils brought it (Debian 12, where chromium needs x11-utils,
 # which conflicts with the luit package).
 command -v luit >/dev/null || install_missing luit

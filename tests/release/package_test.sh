@@ -60,14 +60,16 @@ description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "no long Description: $description"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expected_files='./usr/bin/downunder
-./usr/share/doc/downunder/README.ja.md
-./usr/share/doc/downunder/README.md
+expected_files=$(sort <<EOF_FILES
+./usr/bin/downunder
+$(readme_files ./usr/share/doc/downunder)
 ./usr/share/doc/downunder/changelog.gz
 ./usr/share/doc/downunder/copyright
 ./usr/share/man/ja/man1/downunder.1.gz
 ./usr/share/man/man1/downunder.1.gz
-./usr/share/metainfo/io.github.downunder.metainfo.xml'
+./usr/share/metainfo/io.github.downunder.metainfo.xml
+EOF_FILES
+)
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
 
 # What apt would do on this machine; it needs the dependencies, nothing else.
@@ -152,10 +154,11 @@ tar -xzf "$tarball" -C "$unpacked"
 top="$unpacked/$(basename "$tarball" .tar.gz)"
 [[ -x "$top/bin/downunder" ]] || fail "the tarball holds no bin/downunder"
 cmp -s "$top/share/doc/downunder/LICENSE" "$source_dir/LICENSE" || fail "the tarball holds no LICENSE"
-for file in share/doc/downunder/README.md share/doc/downunder/README.ja.md share/man/man1/downunder.1.gz \
+for file in $(readme_files share/doc/downunder) share/man/man1/downunder.1.gz \
     share/man/ja/man1/downunder.1.gz; do
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
+expect_readme_links_resolve "$top/share/doc/downunder"
 cmp -s "$top/share/metainfo/io.github.downunder.metainfo.xml" \
     "$unpacked/deb/usr/share/metainfo/io.github.downunder.metainfo.xml" ||
     fail "the tarball does not hold the .deb's metainfo"

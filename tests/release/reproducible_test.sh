@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Builds the packages twice from the source tarball, as two packagers would:
-# unpacked in two folders, with no .git and no SOURCE_DATE_EPOCH, one build
-# after the other, with another umask, time zone and locale. The .debs and
-# tarballs of amd64, arm64 and armhf, the Windows zip and the web page's zip
-# must come out byte for byte the same, every time in them the date of the
-# CHANGELOG's newest entry; where they differ, diffoscope shows why. Then
-# the other two sources of that time: SOURCE_DATE_EPOCH, and a git
-# checkout's last commit.
+# Builds every package (the .debs and tarballs of amd64, arm64 and armhf, the
+# Windows zip and the web page's zip) several times, as packagers and the
+# release would, with no SOURCE_DATE_EPOCH, and each time with another
+# umask, time zone and locale; all must come out byte for byte the same,
+# every time in them the date of the CHANGELOG's newest entry. Where they
+# differ, diffoscope shows why.
+#
+# In a git checkout: a clone of its commit, with stray files beside the
+# commit's, makes the packages and the source tarball (package_source);
+# the tarball holds the commit's files and nothing else, and a second clone
+# made later gives the same bytes. (What is not committed is not tested.)
+# Without git: the build folder's package_source. Then, from that tarball,
+# unpacked: the packages again (under C), and again under ja_JP.UTF-8, whose
+# tools speak Japanese; and the tarball made there is the tarball. Last, the
+# release gathered with its SHA256SUMS (the checksums target), which
+# sha256sum -c verifies, and the other source of the packages' time,
+# SOURCE_DATE_EPOCH.
 #
 #   reproducible_test.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION
 set -euo pipefail
@@ -21,83 +30,184 @@ require em++ emscripten
 require aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 require arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 require npm npm
+require sha256sum coreutils
 
 rm -rf "$work"
 mkdir -p "$work"
-
-# The source tarball, made by the package_source target: the source as a
-# release download has it, with no .git and no build folder.
-quietly "$work/source.log" "the package_source target failed" \
-    cmake --build "$build_dir" --target package_source
-source_tarball="$build_dir/downunder-$version.tar.gz"
-[[ -f $source_tarball ]] || fail "no $source_tarball"
-listing=$(tar -tzf "$source_tarball")
-! grep -E '^downunder-[^/]+/(\.git|build|(.*/)?node_modules)(/|$)' <<<"$listing" ||
-    fail "the source tarball holds the files above, which are no source"
-if [[ -e $source_dir/.git ]] && command -v git >/dev/null; then
-    # Every file of the checkout, none left out.
-    tracked=$(git -C "$source_dir" ls-files | sed "s|^|downunder-$version/|" | sort)
-    left_out=$(comm -23 <(echo "$tracked") <(sort <<<"$listing"))
-    [[ -z $left_out ]] || fail "the source tarball leaves out:"$'\n'"$left_out"
-fi
-
+name=downunder-$version
 packages=("build/release/downunder_${version}_amd64.deb" "build/release/downunder-${version}-Linux-x86_64.tar.gz"
     "build/arm64/downunder_${version}_arm64.deb" "build/arm64/downunder-${version}-Linux-arm64.tar.gz"
     "build/armhf/downunder_${version}_armhf.deb" "build/armhf/downunder-${version}-Linux-armhf.tar.gz"
     "build/mingw/downunder-${version}-win64.zip" "build/web/downunder-${version}-web.zip")
+source_tarball_in=build/release/$name.tar.gz # in a source folder
 
-# build NAME UMASK TZ LOCALE
-build() {
-    mkdir -p "$work/$1"
-    tar -xzf "$source_tarball" -C "$work/$1"
-    quietly "$work/$1.log" "the packages of build $1 could not be made" \
-        make_packages "$work/$1/downunder-$version" "$2" "$3" "$4"
-}
-make_packages() ( # source umask TZ locale, in a subshell of its own
+# make_packages SOURCE UMASK TZ LOCALE [TARGET...]: every preset's packages,
+# in a subshell of its own, under that umask, time zone and locale (LANG and
+# LC_ALL, so that every tool speaks its language); the release build makes
+# the TARGETs too.
+make_packages() (
+    local source=$1
     umask "$2"
-    export TZ=$3 LC_ALL=$4
-    unset SOURCE_DATE_EPOCH
-    cd "$1"
+    export TZ=$3 LANG=$4 LC_ALL=$4
+    unset SOURCE_DATE_EPOCH LANGUAGE
+    shift 4
+    cd "$source"
     for preset in release arm64 armhf mingw web; do
         cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
         cmake --build --preset "$preset" --target package
     done
+    for target; do
+        cmake --build --preset release --target "$target"
+    done
 )
-build one 0022 UTC C.UTF-8
-build two 0077 Asia/Tokyo C
+# Each build runs in the background, in its own folder, beside the others.
+builds=() running=() pids=()
+start_build() { # name source umask TZ locale [target...]
+    local name=$1
+    shift
+    builds+=("$name") running+=("$name")
+    quietly "$work/$name.log" "the packages of build $name could not be made" make_packages "$@" &
+    pids+=($!)
+}
+wait_builds() {
+    local i failed=
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || failed+=" ${running[$i]}"
+    done
+    running=() pids=()
+    [[ -z $failed ]] || fail "builds that failed:$failed"
+}
+declare -A source_of # build name -> its source folder
+# The CHANGELOG's date may lie ahead of the clock (an entry dated for the
+# release day): unpacked with the time of unpacking, so that make sees no skew.
+unpack() { # tarball folder
+    mkdir -p "$2"
+    tar -xzf "$1" -C "$2" --touch
+}
 
-for package in "${packages[@]}"; do
-    one="$work/one/downunder-$version/$package" two="$work/two/downunder-$version/$package"
-    if ! cmp -s "$one" "$two"; then
-        diffoscope --text - "$one" "$two" | head -n 200 || true
-        fail "$(basename "$package") differs between the two builds (above)"
+git_checkout=
+[[ -e $source_dir/.git ]] && command -v git >/dev/null && git_checkout=yes
+if [[ -n $git_checkout ]]; then
+    commit=$(git -C "$source_dir" rev-parse HEAD)
+    clone() { # folder
+        git clone -q --no-checkout "$source_dir" "$1"
+        git -C "$1" -c advice.detachedHead=false checkout -q --detach "$commit"
+    }
+    clone "$work/git"
+    # What a developer's folder holds beside the commit, none of which is source.
+    echo "to do" >"$work/git/notes.txt"
+    head -c 4096 /dev/urandom >"$work/git/core"
+    mkdir -p "$work/git/build-debug" && echo "#" >"$work/git/build-debug/CMakeCache.txt"
+    source_of[git]=$work/git
+    (cd "$work/git" && cmake --preset release -DDOWNUNDER_TESTS=OFF &&
+        cmake --build --preset release --target package_source) >"$work/source.log" 2>&1 ||
+        fail "the package_source target failed in a clone ($work/source.log)"
+    source_tarball=$work/git/$source_tarball_in
+    [[ -f $source_tarball ]] || fail "package_source made no $source_tarball"
+    start_build git "$work/git" 0022 UTC C.UTF-8
+
+    # Exactly the commit's files, each as the commit has it.
+    listing=$(tar -tzf "$source_tarball" | grep -v '/$')
+    expected=$(git -C "$source_dir" ls-tree -r --name-only "$commit" | sed "s|^|$name/|" | LC_ALL=C sort)
+    [[ $listing == "$expected" ]] ||
+        fail "the source tarball is not the commit's files:"$'\n'"$(diff <(echo "$expected") <(echo "$listing") || true)"
+    unpack "$source_tarball" "$work/unpacked-tarball"
+    mkdir -p "$work/unpacked-commit"
+    git -C "$source_dir" archive --prefix="$name/" "$commit" | tar -x -C "$work/unpacked-commit" --touch
+    diff -r "$work/unpacked-commit" "$work/unpacked-tarball" >"$work/differing" ||
+        fail "the source tarball's files differ from the commit's:"$'\n'"$(cat "$work/differing")"
+else
+    quietly "$work/source.log" "the package_source target failed" \
+        cmake --build "$build_dir" --target package_source
+    source_tarball=$build_dir/$name.tar.gz
+    [[ -f $source_tarball ]] || fail "no $source_tarball"
+    echo "ok: the source tarball from $source_dir, which is no git checkout"
+fi
+# One time, owner 0 and the modes git knows, in byte order of the names.
+verbose=$(TZ=UTC tar -tvzf "$source_tarball" --full-time)
+[[ $(awk '{ print $2, $4, $5 }' <<<"$verbose" | sort -u | wc -l) == 1 && $(awk '{ print $2 }' <<<"$verbose" | sort -u) == 0/0 ]] ||
+    fail "the source tarball's owners and times vary:"$'\n'"$(awk '{ print $2, $4, $5 }' <<<"$verbose" | sort | uniq -c)"
+! awk '{ print $1 }' <<<"$verbose" | grep -qvxE -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' ||
+    fail "the source tarball has other modes than 644, 755:"$'\n'"$verbose"
+names=$(tar -tzf "$source_tarball")
+[[ $names == "$(LC_ALL=C sort <<<"$names")" ]] || fail "the source tarball is not in the order of its names"
+# gzip's header: no file name (flags 0) and no time (0).
+header=$(od -An -tx1 -N8 "$source_tarball" | tr -d ' \n')
+[[ $header == 1f8b080000000000 ]] || fail "the source tarball's gzip header keeps a name or a time: $header"
+
+# From the source tarball, as a packager builds: under C; under ja_JP.UTF-8.
+unpack "$source_tarball" "$work/one"
+source_of[one]=$work/one/$name
+start_build one "$work/one/$name" 0077 Asia/Tokyo C package_source
+if locale -a | grep -qx 'ja_JP.utf8'; then
+    unpack "$source_tarball" "$work/ja"
+    source_of[ja]=$work/ja/$name
+    start_build ja "$work/ja/$name" 0002 America/New_York ja_JP.UTF-8
+else
+    why="the ja_JP.UTF-8 locale is not there (Debian: locales, then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
+    [[ -z ${DOWNUNDER_REQUIRE_ALL_TOOLS:-} ]] || fail "$why"
+    echo "SKIPPED, the build under ja_JP.UTF-8: $why"
+    if [[ -z $git_checkout ]]; then # two builds at least
+        unpack "$source_tarball" "$work/two"
+        source_of[two]=$work/two/$name
+        start_build two "$work/two/$name" 0022 UTC C.UTF-8
     fi
-    echo "ok: $(sha256sum "$one" | cut -c1-64)  $(basename "$package"), twice"
+fi
+wait_builds
+if [[ -n $git_checkout ]]; then
+    # A second clone, minutes later: its files have other times, the bytes are the same.
+    clone "$work/again"
+    (cd "$work/again" && cmake --preset release -DDOWNUNDER_TESTS=OFF && cmake --build --preset release \
+        --target package_source) >"$work/again.log" 2>&1 || fail "package_source failed in a second clone ($work/again.log)"
+    cmp "$source_tarball" "$work/again/$source_tarball_in" ||
+        fail "two clones of $commit give two source tarballs"
+    echo "ok: the source tarball is commit $commit, the same from two clones made at different times"
+fi
+cmp "$source_tarball" "$work/one/$name/$source_tarball_in" ||
+    fail "the source tarball made from the unpacked source tarball is another one"
+echo "ok: the source tarball, unpacked, makes itself again"
+
+first=${builds[0]}
+for package in "${packages[@]}"; do
+    reference=${source_of[$first]}/$package
+    for build in "${builds[@]:1}"; do
+        other=${source_of[$build]}/$package
+        if ! cmp -s "$reference" "$other"; then
+            diffoscope --text - "$reference" "$other" | head -n 200 || true
+            fail "$(basename "$package") differs between the builds $first and $build (above)"
+        fi
+    done
+    echo "ok: $(sha256sum "$reference" | cut -c1-64)  $(basename "$package"): ${builds[*]}"
 done
+
+# The release with its checksums, which sha256sum verifies, as a user would.
+release_dir=${source_of[$first]}/build/release
+quietly "$work/checksums.log" "the checksums target failed" cmake --build "$release_dir" --target checksums
+listed=$(cut -c67- "$release_dir/dist/SHA256SUMS")
+expected=$(printf '%s\n' "${packages[@]##*/}" "$name.tar.gz" | LC_ALL=C sort)
+[[ $listed == "$expected" ]] || fail "SHA256SUMS lists:"$'\n'"$listed"
+[[ $(cd "$release_dir/dist" && printf '%s\n' * | LC_ALL=C sort) == "$(printf '%s\nSHA256SUMS\n' "$expected" | LC_ALL=C sort)" ]] ||
+    fail "dist/ holds more or less than SHA256SUMS lists: $(ls "$release_dir/dist")"
+(cd "$release_dir/dist" && sha256sum --strict -c SHA256SUMS) >"$work/sha256sum.log" 2>&1 ||
+    fail "sha256sum -c fails:"$'\n'"$(cat "$work/sha256sum.log")"
+echo "ok: SHA256SUMS lists the $(wc -l <<<"$listed") files of the release, and sha256sum -c verifies them"
 
 # Every file in the .deb carries the CHANGELOG's date, as dpkg reads it.
 changelog_epoch=$(dpkg-parsechangelog -l "$source_dir/CHANGELOG" -S Timestamp)
-deb="$work/one/downunder-$version/${packages[0]}"
+deb=${source_of[$first]}/${packages[0]}
 times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ print $4, $5 }' | sort -u)
 [[ $times == "$(date -u -d "@$changelog_epoch" '+%Y-%m-%d %H:%M:%S')" ]] ||
-    fail "the .deb from the source tarball carries other times than the CHANGELOG's:"$'\n'"$times"
+    fail "the .deb of build $first carries other times than the CHANGELOG's:"$'\n'"$times"
 
-# The time cpack takes (cmake/source_date_epoch.cmake): SOURCE_DATE_EPOCH
-# first, else a checkout's last commit, else the CHANGELOG.
+# The time cpack takes (cmake/source_date_epoch.cmake): SOURCE_DATE_EPOCH if
+# set, else the CHANGELOG's, in a git checkout too.
 epoch_of() { # source-folder [SOURCE_DATE_EPOCH]
     env -u SOURCE_DATE_EPOCH ${2:+SOURCE_DATE_EPOCH=$2} \
         cmake -DSOURCE_DIR="$1" -P "$source_dir/cmake/source_date_epoch.cmake"
 }
-unpacked="$work/one/downunder-$version"
-[[ $(epoch_of "$unpacked") == "$changelog_epoch" ]] ||
-    fail "without .git, the time is not the CHANGELOG's ($changelog_epoch) but $(epoch_of "$unpacked")"
-[[ $(epoch_of "$unpacked" 1234567890) == 1234567890 ]] || fail "SOURCE_DATE_EPOCH does not decide the time"
-if [[ -e $source_dir/.git ]] && command -v git >/dev/null; then
-    commit_epoch=$(git -C "$source_dir" log -1 --format=%ct)
-    [[ $(epoch_of "$source_dir") == "$commit_epoch" ]] ||
-        fail "in a git checkout, the time is not its last commit's ($commit_epoch)"
-    echo "ok: times from SOURCE_DATE_EPOCH, the last commit ($commit_epoch), the CHANGELOG ($changelog_epoch)"
-else
-    echo "ok: times from SOURCE_DATE_EPOCH and the CHANGELOG ($changelog_epoch);" \
-        "the last commit's not checked: $source_dir is no git checkout"
-fi
+for folder in "${source_of[@]}"; do
+    [[ $(epoch_of "$folder") == "$changelog_epoch" ]] ||
+        fail "in $folder, the time is not the CHANGELOG's ($changelog_epoch) but $(epoch_of "$folder")"
+    [[ $(epoch_of "$folder" 1234567890) == 1234567890 ]] || fail "SOURCE_DATE_EPOCH does not decide the time"
+done
+echo "ok: times from SOURCE_DATE_EPOCH, else the CHANGELOG ($changelog_epoch), in ${!source_of[*]}"

@@ -102,13 +102,14 @@ echo "ok: a Ctrl+Z byte in a pipe ends downunder.exe's input"
 quietly "$build_dir/package.log" "the zip could not be made" cmake --build "$build_dir" --target package
 top="downunder-$version-win64"
 zip="$build_dir/$top.zip"
-expect_zip_holds "$zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" "$top/THIRD-PARTY-NOTICES.txt" \
-    "$top/downunder.exe"
+mapfile -t readmes < <(readme_files "$top")
+expect_zip_holds "$zip" "$top/LICENSE.txt" "${readmes[@]}" "$top/THIRD-PARTY-NOTICES.txt" "$top/downunder.exe"
 unpacked="$build_dir/unpacked"
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 cmp -s "$unpacked/$top/LICENSE.txt" "$source_dir/LICENSE" || fail "the zip's LICENSE.txt is not the license"
+expect_readme_links_resolve "$unpacked/$top"
 cmp -s "$unpacked/$top/THIRD-PARTY-NOTICES.txt" "$notices" || fail "the zip's THIRD-PARTY-NOTICES.txt is not the build's"
 expect_transcripts "$transcript_tests" "wine '$unpacked/$top/downunder.exe'" "the downunder.exe from the zip" \
     "${under_wine[@]}"

@@ -28,14 +28,16 @@ size=$(stat -c %s "$page")
 ((size <= 1000000)) || fail "downunder.html is $size bytes, more than 1 MB"
 
 top="downunder-$version-web"
-expect_zip_holds "$build_dir/$top.zip" "$top/LICENSE.txt" "$top/README.ja.md" "$top/README.md" \
-    "$top/THIRD-PARTY-NOTICES.txt" "$top/downunder.html"
+mapfile -t readmes < <(readme_files "$top")
+expect_zip_holds "$build_dir/$top.zip" "$top/LICENSE.txt" "${readmes[@]}" "$top/THIRD-PARTY-NOTICES.txt" \
+    "$top/downunder.html"
 
 # xterm.js's and its fit add-on's MIT notices, whole, in the page and in the zip.
 rm -rf "$build_dir/unpacked"
 mkdir -p "$build_dir/unpacked"
 (cd "$build_dir/unpacked" && cmake -E tar xf "$build_dir/$top.zip")
 notices=$(cat "$build_dir/unpacked/$top/THIRD-PARTY-NOTICES.txt")
+expect_readme_links_resolve "$build_dir/unpacked/$top"
 rm -rf "$build_dir/unpacked"
 for module in xterm addon-fit; do
     license="$build_dir/web/node_modules/@xterm/$module/LICENSE"
