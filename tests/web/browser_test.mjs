@@ -872,8 +872,8 @@ async function expectWholeCards(tab, what) {
 
 // In the page: the time from `typed` to the prompt after the pass it asks
 // for, and then the time xterm.js alone takes to write the same bytes in a
-// terminal of the same size and options: the page's cost against the
-// terminal's own.
+// terminal of the same size and options, in one write and in the chunks the
+// page wrote, each awaited: the page's cost against the terminal's own.
 async function passAgainstXterm(typed, prompt) {
   const chunks = [];
   const write = term.write.bind(term);
@@ -903,21 +903,25 @@ async function passAgainstXterm(typed, prompt) {
   const bytes = new Uint8Array(chunks.reduce((n, chunk) => n + chunk.length, 0));
   chunks.reduce((at, chunk) => { bytes.set(chunk, at); return at + chunk.length; }, 0);
   const box = document.getElementById("terminal").getBoundingClientRect();
-  const element = document.createElement("div");
-  element.style.cssText = `position: fixed; left: ${box.left}px; top: ${box.top}px; width: ${box.width}px; height: ${box.height}px`;
-  document.body.append(element);
   const options = ["convertEol", "cursorBlink", "scrollback", "fontSize", "screenReaderMode", "fontFamily"];
-  const alone = new Terminal(Object.fromEntries(options.map((name) => [name, term.options[name]])));
-  alone.open(element);
-  alone.resize(term.cols, term.rows);
-  await frame();
-  const aloneStart = performance.now();
-  await new Promise((written) => alone.write(bytes, written));
-  await frame();
-  const xterm = performance.now() - aloneStart;
-  alone.dispose();
-  element.remove();
-  return { page, xterm, bytes: bytes.length };
+  async function alone(writes) {
+    const element = document.createElement("div");
+    element.style.cssText = `position: fixed; left: ${box.left}px; top: ${box.top}px; width: ${box.width}px; height: ${box.height}px`;
+    document.body.append(element);
+    const terminal = new Terminal(Object.fromEntries(options.map((name) => [name, term.options[name]])));
+    terminal.open(element);
+    terminal.resize(term.cols, term.rows);
+    await frame();
+    const start = performance.now();
+    for (const data of writes)
+      await new Promise((written) => terminal.write(data, written));
+    await frame();
+    const time = performance.now() - start;
+    terminal.dispose();
+    element.remove();
+    return time;
+  }
+  return { page, xterm: await alone([bytes]), chunked: await alone(chunks), bytes: bytes.length, chunks: chunks.length };
 }
 
 // What every engine does with the session: whole cards at three widths, a
@@ -963,11 +967,14 @@ async function sessionChecks(engine) {
     runs.push(await tab.evaluate(passAgainstXterm, "100 2000\r", cardPrompt));
     await tab.close();
   }
-  const ratios = runs.map((run) => run.page / run.xterm).sort((a, b) => a - b);
-  const { bytes } = runs[0];
-  console.log(`${engine.name}: a ${(bytes / 1e6).toFixed(2)} MB pass took ${runs.map((r) => Math.round(r.page)).join(", ")} ms;` +
-    ` xterm.js alone, the same bytes: ${runs.map((r) => Math.round(r.xterm)).join(", ")} ms;` +
-    ` ratio ${ratios[1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios[2].toFixed(2)})`);
+  const times = (key) => runs.map((run) => Math.round(run[key])).join(", ");
+  const ratio = (key) => {
+    const ratios = runs.map((run) => run.page / run[key]).sort((a, b) => a - b);
+    return `ratio ${ratios[1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios[2].toFixed(2)})`;
+  };
+  console.log(`${engine.name}: a ${(runs[0].bytes / 1e6).toFixed(2)} MB pass took ${times("page")} ms;` +
+    ` xterm.js alone, the same bytes in one write: ${times("xterm")} ms, ${ratio("xterm")};` +
+    ` in the page's ${runs[0].chunks} writes, each awaited: ${times("chunked")} ms, ${ratio("chunked")}`);
 }
 
 // In the page: what the page's own looks are.
@@ -1054,7 +1061,8 @@ async function chromiumSessionChecks(engine) {
     if (device.screenshot)
       await tab.screenshot(join(screenshotDir, device.screenshot));
     if (device.turned) {
-      await tab.setSize(device.height, device.width);
+      await tab.page.setViewport({ width: device.height, height: device.width, hasTouch: Boolean(device.touch),
+        isMobile: Boolean(device.touch), deviceScaleFactor: device.touch ? 2 : 1 }); // as opened, or the page reloads
       await sleep(300); // the page fits itself in the next frame
       await expectWholeCards(tab, `on a ${device.name}, turned`);
     }
@@ -1079,7 +1087,6 @@ async function chromiumSessionChecks(engine) {
     await tab.evaluate(catchCopy);
     await tab.type("100 2000");
     await tab.press("Enter");
-    await waitForPrompts(tab, 3); // the scrollback has lost the first prompts: the last two, and...
     await waitFor(tab, () => /2000回目:/.test(Array.from({ length: 100 }, (_, i) =>
       term.buffer.active.getLine(term.buffer.active.length - 1 - i)?.translateToString(true)).join("\n")),
     [], "the 2000th trial", 120000);
