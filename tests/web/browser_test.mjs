@@ -558,9 +558,15 @@ async function commonChecks(engine) {
 }
 
 // In the page: what the clipboard gets from the next copy.
+// (WebKit under WebDriver fires no copy event, so the page writes the
+// clipboard through navigator.clipboard: that counts as well.)
 function catchCopy() {
   window.copied = [];
   window.addEventListener("copy", (event) => window.copied.push(event.clipboardData.getData("text/plain")));
+  if (navigator.clipboard) {
+    const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+    navigator.clipboard.writeText = (text) => { window.copied.push(text); return write(text); };
+  }
 }
 
 // Taps the button labelled `label`, on a touch screen.
