@@ -317,6 +317,7 @@ async function puppeteerEngine(name) {
           await page.keyboard.up("Control");
         },
         setSize: (width, height) => page.setViewport({ width, height }),
+        click: (selector) => page.click(selector),
         screenshot: (path) => page.screenshot({ path }),
         close: () => page.close(),
       };
@@ -407,6 +408,10 @@ async function webkitEngine() {
             ...held.reverse().map((value) => ({ type: "keyUp", value }))]);
         },
         setSize: (width, height) => call("POST", session("/window/rect"), { width, height }),
+        async click(selector) {
+          const element = await call("POST", session("/element"), { using: "css selector", value: selector });
+          await call("POST", session(`/element/${Object.values(element)[0]}/click`), {});
+        },
         async screenshot(path) {
           writeFileSync(path, Buffer.from(await call("GET", session("/screenshot")), "base64"));
         },
@@ -443,7 +448,12 @@ function checkPolicy() {
     "style-src": ["'unsafe-inline'"],
     "img-src": ["data:"],
     "connect-src": ["data:"],
+    "form-action": ["'none'"],
+    "base-uri": ["'none'"],
   };
+  for (const name of ["form-action", "base-uri"])
+    if (JSON.stringify(directives.get(name)) !== JSON.stringify(["'none'"]))
+      fail(`the policy's ${name} is ${directives.get(name)}, not 'none'`);
   if (JSON.stringify(directives.get("default-src")) !== JSON.stringify(["'none'"]))
     fail(`the policy's default-src is ${directives.get("default-src")}, not 'none'`);
   for (const [name, sources] of directives) {
@@ -480,6 +490,10 @@ function injectScript() {
 }
 
 const fullPass = "a full pass past the table's rows";
+// The line the page shows when the program has ended, and the touch row's
+// Ctrl+C once tapped.
+const endedLine = "［終了しました。Enter でもう一度］";
+const ctrlCAgain = "もう一度で終了";
 
 // What every engine does: the dialogue, typed and from an input method, a
 // refusal, the policy, the widths, a 100-card pass wrapped and reflowed, and
@@ -544,10 +558,24 @@ async function commonChecks(engine) {
 }
 
 // In the page: what the clipboard gets from the next copy.
+// (WebKit under WebDriver fires no copy event, so the page writes the
+// clipboard through navigator.clipboard: that counts as well.)
 function catchCopy() {
   window.copied = [];
   window.addEventListener("copy", (event) => window.copied.push(event.clipboardData.getData("text/plain")));
+  if (navigator.clipboard) {
+    const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+    navigator.clipboard.writeText = (text) => { window.copied.push(text); return write(text); };
+  }
 }
+
+// Taps the button labelled `label`, on a touch screen.
+const tapper = (tab) => async (label) => {
+  for (const button of await tab.page.$$("#keys button, #session button"))
+    if ((await button.evaluate((e) => e.textContent)) === label)
+      return button.tap();
+  fail(`no touch key "${label}"`);
+};
 
 // Chromium alone: the devices, the accessibility tree, the keys, the touch
 // row, input-method composition, and a browser without WebAssembly.
@@ -712,12 +740,11 @@ async function chromiumChecks(engine) {
     await answer(tab, answers, tab.type);
     await waitForPrompts(tab, 2);
     await tab.withCtrl("KeyC");
-    const interrupted = screenOf(upToPrompt(outputOf("five cards"), 2), answers) + "^C";
+    const interrupted = screenOf(upToPrompt(outputOf("five cards"), 2), answers) + "^C\n" + endedLine;
     await expectScreen(tab, interrupted, "Ctrl+C");
-    if (!(await statusText(tab)).includes("再読み込み"))
-      fail("after Ctrl+C the page does not say that reloading starts the program again");
+    if (!(await statusText(tab)).includes("Enter"))
+      fail("after Ctrl+C the page does not say that Enter starts the program again");
     await tab.type("2");
-    await tab.press("Enter");
     await sleep(500); // what would come, comes by then
     await expectScreen(tab, interrupted, "typing after Ctrl+C");
     await tab.close();
@@ -725,19 +752,13 @@ async function chromiumChecks(engine) {
   {
     const tab = await engine.open();
     await tab.withCtrl("KeyD");
-    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }), "Ctrl+D on an empty line");
+    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }) + endedLine, "Ctrl+D on an empty line");
     await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "Ctrl+D on an empty line ends the program");
     await tab.close();
   }
 
   // The touch row, tapped: Tab, a copy of the whole session, Ctrl+C (after
   // which the row goes), and Ctrl+D on an empty line.
-  const tapper = (tab) => async (label) => {
-    for (const button of await tab.page.$$("#keys button"))
-      if ((await button.evaluate((e) => e.textContent)) === label)
-        return button.tap();
-    fail(`no touch key "${label}"`);
-  };
   {
     const tab = await engine.open({ width: 320, height: 568, touch: true });
     const tap = tapper(tab);
@@ -758,7 +779,8 @@ async function chromiumChecks(engine) {
     if (!(await tab.evaluate(() => document.activeElement?.classList.contains("xterm-helper-textarea"))))
       fail("a touch key took the focus from the terminal");
     await tap("Ctrl+C");
-    await expectScreen(tab, screen + "^C", "Ctrl+C from the touch row");
+    await tap(ctrlCAgain);
+    await expectScreen(tab, screen + "^C\n" + endedLine, "Ctrl+C from the touch row");
     await waitFor(tab, () => document.getElementById("keys").hidden && document.getElementById("status").textContent !== "",
       [], "the touch row's Ctrl+C ends the program and the row goes");
     await tab.close();
@@ -766,7 +788,7 @@ async function chromiumChecks(engine) {
   {
     const tab = await engine.open({ width: 320, height: 568, touch: true });
     await tapper(tab)("Ctrl+D");
-    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }), "Ctrl+D from the touch row");
+    await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }) + endedLine, "Ctrl+D from the touch row");
     await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "the touch row's Ctrl+D ends the input");
     await tab.close();
   }
@@ -811,6 +833,378 @@ async function chromiumChecks(engine) {
   }
 }
 
+// In the page: whether every card of the rows on the screen is whole (each
+// screen row of a deal row a run of whole five-column cards), and how many
+// columns the fit gave up.
+function cardsWhole() {
+  const buffer = term.buffer.active;
+  const problems = [];
+  const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+  const viewport = document.querySelector(".xterm-viewport");
+  const cell = screen.width / term.cols;
+  // The terminal keeps room for its scrollbar, shown or not.
+  const scrollbar = term._core?.viewport?.scrollBarWidth ?? viewport.offsetWidth - viewport.clientWidth;
+  const room = document.getElementById("terminal").clientWidth - scrollbar;
+  const givenUp = Math.floor((room - screen.width) / cell + 0.01);
+  if (term.cols % 5 !== 0)
+    problems.push(`${term.cols} columns, not a multiple of 5`);
+  if (givenUp < 0 || givenUp > 4)
+    problems.push(`${givenUp} columns left unused`);
+  const rows = [];
+  for (let y = 0; y < buffer.length;) {
+    const parts = [buffer.getLine(y).translateToString(true)];
+    for (y++; y < buffer.length && buffer.getLine(y).isWrapped; y++)
+      parts.push(buffer.getLine(y).translateToString(true));
+    const whole = parts.join("");
+    if (!/^[ \d]+$/.test(whole) || !/\d/.test(whole))
+      continue; // not a deal row
+    rows.push(whole.length / 5);
+    for (const part of parts)
+      if (part.length % 5 !== 0 || !part.match(/.{5}/g).every((card) => /^ *[1-9]\d*$/.test(card)))
+        problems.push(`a screen row ${JSON.stringify(part)} splits a card`);
+  }
+  return { cols: term.cols, givenUp, rows, problems: problems.slice(0, 5) };
+}
+
+// A `100 1` pass shows two rows of 100 whole cards.
+async function expectWholeCards(tab, what) {
+  await waitFor(tab, () => /1回目:[\s\S]*m =\s*$/.test(Array.from({ length: term.buffer.active.length },
+    (_, y) => term.buffer.active.getLine(y).translateToString(true)).join("\n")), [], `${what}: the pass`, 60000);
+  const { cols, givenUp, rows, problems } = await tab.evaluate(cardsWhole);
+  if (problems.length || JSON.stringify(rows) !== "[100,100]")
+    fail(`${what} (${cols} columns): ${problems.join("; ")}; rows of ${JSON.stringify(rows)} cards`);
+  return { cols, givenUp };
+}
+
+// In the page: the time from `typed` to the prompt after the pass it asks
+// for, and then the time xterm.js alone takes to write the same bytes in a
+// terminal of the same size and options, in one write and in the chunks the
+// page wrote, each awaited: the page's cost against the terminal's own.
+async function passAgainstXterm(typed, prompt) {
+  const chunks = [];
+  const write = term.write.bind(term);
+  term.write = (data, done) => {
+    chunks.push(typeof data === "string" ? new TextEncoder().encode(data) : data.slice());
+    return write(data, done);
+  };
+  const frame = () => new Promise((drawn) => requestAnimationFrame(() => drawn()));
+  const lastLine = () => {
+    const buffer = term.buffer.active;
+    return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd();
+  };
+  const start = performance.now();
+  await new Promise((shown) => {
+    const watch = term.onWriteParsed(() => {
+      if (lastLine() === prompt.trimEnd() && term.buffer.active.baseY > 0) {
+        watch.dispose();
+        shown();
+      }
+    });
+    term.input(typed);
+  });
+  await frame();
+  const page = performance.now() - start;
+  term.write = write;
+
+  const bytes = new Uint8Array(chunks.reduce((n, chunk) => n + chunk.length, 0));
+  chunks.reduce((at, chunk) => { bytes.set(chunk, at); return at + chunk.length; }, 0);
+  const box = document.getElementById("terminal").getBoundingClientRect();
+  const options = ["convertEol", "cursorBlink", "scrollback", "fontSize", "screenReaderMode", "fontFamily"];
+  async function alone(writes) {
+    const element = document.createElement("div");
+    element.style.cssText = `position: fixed; left: ${box.left}px; top: ${box.top}px; width: ${box.width}px; height: ${box.height}px`;
+    document.body.append(element);
+    const terminal = new Terminal(Object.fromEntries(options.map((name) => [name, term.options[name]])));
+    terminal.open(element);
+    terminal.resize(term.cols, term.rows);
+    await frame();
+    const start = performance.now();
+    for (const data of writes)
+      await new Promise((written) => terminal.write(data, written));
+    await frame();
+    const time = performance.now() - start;
+    terminal.dispose();
+    element.remove();
+    return time;
+  }
+  return { page, xterm: await alone([bytes]), chunked: await alone(chunks), bytes: bytes.length, chunks: chunks.length };
+}
+
+// What every engine does with the session: whole cards at three widths, a
+// fresh run after Ctrl+C with the earlier session kept above it, the copy of
+// the whole session, and the page's cost for a 1 MB pass against xterm.js's.
+async function sessionChecks(engine) {
+  for (const width of [engine.minimumWidth, 600, 1000]) {
+    const tab = await engine.open({ width, height: 700 });
+    await tab.type("100 1");
+    await tab.press("Enter");
+    await expectWholeCards(tab, `a 100-card pass at ${width} px`);
+    await tab.close();
+  }
+
+  {
+    const tab = await engine.open();
+    await tab.evaluate(catchCopy);
+    const answers = [{ atPrompt: 0, text: "5\n" }, { atPrompt: 1, text: "2\n" }];
+    await answer(tab, answers, tab.type);
+    await waitForPrompts(tab, 3);
+    await tab.withCtrl("KeyC");
+    const before = screenOf(upToPrompt(outputOf("five cards"), 3), answers) + "^C\n" + endedLine + "\n";
+    await expectScreen(tab, before, "Ctrl+C after a pass");
+    await tab.press("Enter");
+    await waitForPrompts(tab, 4);
+    const again = [{ atPrompt: 3, text: "5\n" }, { atPrompt: 4, text: "2\n" }];
+    await answer(tab, again, tab.type);
+    const screen = before + screenOf(outputOf("five cards"), answers);
+    await expectScreen(tab, screen, "Enter after Ctrl+C: a fresh run below the session");
+    await tab.click("#copy-all");
+    const copied = await tab.evaluate(() => window.copied);
+    const session = linesOf(screen).join("\n") + "\n";
+    if (JSON.stringify(copied) !== JSON.stringify([session]))
+      fail(`すべてコピー after a restart gave ${JSON.stringify(copied)}, not ${JSON.stringify([session])}`);
+    await tab.close();
+  }
+
+  // The cost: a 1 MB pass (100 cards, 2000 times) against xterm.js writing
+  // the same bytes, the median of three (not a check).
+  const runs = [];
+  for (let i = 0; i < 3; i++) {
+    const tab = await engine.open();
+    runs.push(await tab.evaluate(passAgainstXterm, "100 2000\r", cardPrompt));
+    await tab.close();
+  }
+  const times = (key) => runs.map((run) => Math.round(run[key])).join(", ");
+  const ratio = (key) => {
+    const ratios = runs.map((run) => run.page / run[key]).sort((a, b) => a - b);
+    return `ratio ${ratios[1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios[2].toFixed(2)})`;
+  };
+  console.log(`${engine.name}: a ${(runs[0].bytes / 1e6).toFixed(2)} MB pass took ${times("page")} ms;` +
+    ` xterm.js alone, the same bytes in one write: ${times("xterm")} ms, ${ratio("xterm")};` +
+    ` in the page's ${runs[0].chunks} writes, each awaited: ${times("chunked")} ms, ${ratio("chunked")}`);
+}
+
+// In the page: what the page's own looks are.
+function pageLooks() {
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+      const v = Number(c) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+    return (x + 0.05) / (y + 0.05);
+  };
+  const page = getComputedStyle(document.body).backgroundColor;
+  const root = getComputedStyle(document.documentElement);
+  return {
+    colorScheme: root.colorScheme,
+    overscroll: [root.overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY],
+    enterKeyHint: document.querySelector(".xterm-helper-textarea").enterKeyHint,
+    borders: [...document.querySelectorAll("button")].map((button) =>
+      [button.textContent, Math.round(contrast(getComputedStyle(button).borderTopColor, page) * 100) / 100]),
+  };
+}
+
+// In the page: which directive refuses a form sent, and a <base> put in.
+function formAndBaseRefused(host) {
+  const refusals = [];
+  document.addEventListener("securitypolicyviolation", (event) => refusals.push(event.effectiveDirective));
+  const base = document.createElement("base");
+  base.href = host;
+  document.head.append(base);
+  const form = document.createElement("form");
+  form.action = host;
+  document.body.append(form);
+  form.requestSubmit();
+  return new Promise((answered) => setTimeout(() => answered(refusals.sort()), 500));
+}
+
+// In the page: how many times xterm.js parsed output until `count` passes'
+// answers to a paste of them were all shown.
+function parsesForPaste(text, count, trialHeading) {
+  let parses = 0;
+  return new Promise((shown) => {
+    const watch = term.onWriteParsed(() => {
+      parses++;
+      const buffer = term.buffer.active;
+      let headings = 0;
+      for (let y = 0; y < buffer.length; y++)
+        headings += buffer.getLine(y).translateToString(true) === trialHeading ? 1 : 0;
+      if (headings >= count) {
+        watch.dispose();
+        shown(parses);
+      }
+    });
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.querySelector(".xterm-helper-textarea")
+      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+}
+
+// Chromium alone: whole cards on every device and at every turn, the session
+// kept beyond the scrollback and saved as a file, the guarded Ctrl+C, the
+// question before a session is thrown away, a paste answered at once, and
+// the page's looks and policy.
+async function chromiumSessionChecks(engine) {
+  const devices = [
+    { name: "320 px phone", width: 320, height: 568, touch: true, turned: true, screenshot: "downunder-cards-320.png" },
+    { name: "375 px phone", width: 375, height: 667, touch: true, turned: true },
+    { name: "412 px phone", width: 412, height: 915, touch: true },
+    { name: "iPad", width: 768, height: 1024, touch: true, turned: true },
+    { name: "600 px window", width: 600, height: 700 },
+    { name: "1000 px window", width: 1000, height: 700, screenshot: "downunder-cards-1000.png" },
+    { name: "1366 px window", width: 1366, height: 768 },
+  ];
+  for (const device of devices) {
+    const tab = await engine.open(device);
+    await tab.type("100 1");
+    await tab.press("Enter");
+    const { cols, givenUp } = await expectWholeCards(tab, `on a ${device.name}`);
+    console.log(`${engine.name}: ${device.name}, ${cols} columns (${givenUp} left unused)`);
+    if (device.screenshot)
+      await tab.screenshot(join(screenshotDir, device.screenshot));
+    if (device.turned) {
+      await tab.page.setViewport({ width: device.height, height: device.width, hasTouch: Boolean(device.touch),
+        isMobile: Boolean(device.touch), deviceScaleFactor: device.touch ? 2 : 1 }); // as opened, or the page reloads
+      await sleep(300); // the page fits itself in the next frame
+      await expectWholeCards(tab, `on a ${device.name}, turned`);
+    }
+    await tab.close();
+  }
+  {
+    const tab = await engine.open({ width: 1366, height: 700 });
+    await tab.type("100 1");
+    await tab.press("Enter");
+    for (let width = 1366; width >= 320; width -= 53) {
+      await tab.setSize(width, 700);
+      await sleep(100);
+      await expectWholeCards(tab, `a window resized to ${width} px`);
+    }
+    await tab.close();
+  }
+
+  // `100 2000` on a phone takes far more rows than the scrollback holds:
+  // すべてコピー and the saved file hold every trial all the same.
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    await tab.evaluate(catchCopy);
+    await tab.type("100 2000");
+    await tab.press("Enter");
+    await waitFor(tab, () => /2000回目:/.test(Array.from({ length: 100 }, (_, i) =>
+      term.buffer.active.getLine(term.buffer.active.length - 1 - i)?.translateToString(true)).join("\n")),
+    [], "the 2000th trial", 120000);
+    await waitFor(tab, (prompt) => {
+      const buffer = term.buffer.active;
+      return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd() === prompt;
+    }, [cardPrompt.trimEnd()], "the prompt after 2000 trials", 60000);
+    if (await tab.evaluate((hint) => term.buffer.active.getLine(0).translateToString(true) === hint, "Ctrl+Cで終了します"))
+      fail("a 2000-trial pass at 320 px left the scrollback whole: the test proves nothing");
+    await tab.page.tap("#copy-all");
+    const [copied] = await tab.evaluate(() => window.copied);
+    const lines = (copied ?? "").split("\n");
+    const headings = lines.filter((line) => /^\d+回目:$/.test(line)).map((line) => parseInt(line, 10));
+    const rows = lines.filter((line) => /^[ \d]+$/.test(line) && line.trim());
+    const problems = [];
+    if (lines[0] !== "Ctrl+Cで終了します" || !lines[1].startsWith(cardPrompt + "100 2000"))
+      problems.push(`it starts ${JSON.stringify(lines.slice(0, 2))}`);
+    if (headings.length !== 2000 || headings.some((n, i) => n !== i + 1))
+      problems.push(`it holds ${headings.length} trial headings`);
+    if (rows.length !== 2001 || rows.some((row) => row.length !== 500))
+      problems.push(`it holds ${rows.length} rows, not 2001 of 100 cards`);
+    if (!copied?.endsWith("\n" + cardPrompt.trimEnd() + "\n"))
+      problems.push(`it ends ${JSON.stringify(copied?.slice(-40))}`);
+    if (problems.length)
+      fail(`すべてコピー after a 2000-trial pass: ${problems.join("; ")}`);
+
+    const downloads = (await import("node:fs")).mkdtempSync("/tmp/downunder-downloads-");
+    const cdp = await tab.page.browser().target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
+    const { readdirSync, rmSync } = await import("node:fs");
+    await tab.page.tap("#save-all");
+    let saved = [];
+    for (const deadline = Date.now() + 15000; Date.now() < deadline && !saved.length; await sleep(100))
+      saved = readdirSync(downloads).filter((name) => !name.endsWith(".crdownload"));
+    if (saved.length !== 1 || !/^downunder-\d{8}-\d{6}\.txt$/.test(saved[0]))
+      fail(`保存 saved ${JSON.stringify(saved)}, not one downunder-DATE-TIME.txt`);
+    else if (readFileSync(join(downloads, saved[0]), "utf8") !== copied)
+      fail("the saved session is not what すべてコピー copied");
+    rmSync(downloads, { recursive: true, force: true });
+    await tab.close();
+  }
+
+  // On a touch screen one tap on Ctrl+C only asks for another; it passes,
+  // and the program goes on. Two end it, and the button starts it again.
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    const tap = tapper(tab);
+    await tap("Ctrl+C");
+    await sleep(3500); // past the second tap's time
+    await tab.commit("5");
+    await tab.press("Enter");
+    await waitForPrompts(tab, 2);
+    await tap("Ctrl+C");
+    await tap(ctrlCAgain);
+    const answers = [{ atPrompt: 0, text: "5\n" }];
+    const ended = screenOf(upToPrompt(outputOf("five cards"), 2), answers) + "^C\n" + endedLine + "\n";
+    await expectScreen(tab, ended, "Ctrl+C tapped once, let go, then tapped twice");
+    if (await tab.evaluate(() => document.getElementById("restart").hidden))
+      fail("no restart button once the program has ended");
+    await tap("もう一度始める");
+    await waitForPrompts(tab, 3);
+    await expectScreen(tab, ended + upToPrompt(outputOf("five cards"), 1), "the restart button");
+    if (await tab.evaluate(() => document.getElementById("keys").hidden || !document.getElementById("restart").hidden))
+      fail("after a restart the touch row is gone or the restart button is still there");
+    await tab.close();
+  }
+
+  // Closing asks once something has been typed, and not before.
+  for (const typed of [false, true]) {
+    const tab = await engine.open();
+    if (typed) {
+      await tab.type("5");
+      await tab.press("Enter");
+      await waitForPrompts(tab, 2);
+    }
+    const asked = [];
+    tab.page.on("dialog", (dialog) => { asked.push(dialog.type()); dialog.dismiss(); });
+    await tab.page.close({ runBeforeUnload: true });
+    await sleep(500);
+    if (JSON.stringify(asked) !== JSON.stringify(typed ? ["beforeunload"] : []) || tab.page.isClosed() !== !typed)
+      fail(`closing the page ${typed ? "after" : "before"} typing asked ${JSON.stringify(asked)}`);
+    if (!tab.page.isClosed())
+      await tab.page.close();
+  }
+
+  // A paste of 30 answers is answered in a few of xterm.js's parses, not one
+  // or more an answer.
+  {
+    const tab = await engine.open();
+    const parses = await tab.evaluate(parsesForPaste, "5 1\n".repeat(30), 30, "1回目:");
+    if (parses > 10)
+      fail(`30 pasted answers took ${parses} parses: each waited for the terminal`);
+    await tab.close();
+  }
+
+  // Dark, with no overscroll, borders at 3:1 or more, Enter labelled as
+  // sending; neither a form nor a <base> gets past the policy.
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    const looks = await tab.evaluate(pageLooks);
+    if (looks.colorScheme !== "dark" || looks.overscroll.some((o) => o !== "none") || looks.enterKeyHint !== "send")
+      fail(`the page's looks: ${JSON.stringify(looks)}`);
+    const faint = looks.borders.filter(([, ratio]) => ratio < 3);
+    if (faint.length || looks.borders.length < 5)
+      fail(`buttons' borders under 3:1 against the page: ${JSON.stringify(faint)} of ${looks.borders.length}`);
+    const refused = await tab.evaluate(formAndBaseRefused, refusedHost);
+    if (JSON.stringify(refused) !== JSON.stringify(["base-uri", "form-action"]))
+      fail(`a form and a <base> put into the page were refused by ${JSON.stringify(refused)}`);
+    await tab.close();
+  }
+}
+
 try {
   checkPolicy();
   for (const name of engines) {
@@ -820,6 +1214,9 @@ try {
       await commonChecks(engine);
       if (name === "chromium")
         await chromiumChecks(engine);
+      await sessionChecks(engine);
+      if (name === "chromium")
+        await chromiumSessionChecks(engine);
       const away = engine.requests.filter((request) => !/^(file|data):/.test(request));
       if (away.length)
         fail(`the page asked for more than itself: ${away.join(", ")}`);
