@@ -57,11 +57,11 @@ expect_transcripts() { # transcript_tests command what [environment...]
     echo "ok: $what answers as the transcripts say"
 }
 
-# The zip holds exactly these files, in any order.
+# The zip holds exactly these files, in any order (its folders aside).
 expect_zip_holds() { # zip file...
     local zip=$1 listing expected
     shift
-    listing=$(cmake -E tar tf "$zip" | sort)
+    listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort) # files, not folders
     expected=$(printf '%s\n' "$@" | sort)
     [[ $listing == "$expected" ]] || fail "$zip holds:"$'\n'"$listing"
 }
