@@ -944,7 +944,7 @@ async function screenReaderChecks(engine) {
   }
 
   // Tab types a tab; Ctrl+M makes it move the focus out and back, and Esc
-  // then Tab moves it once; the way is told to a screen reader.
+  // then Tab (or Shift+Tab) moves it once; the way is told to a screen reader.
   {
     const tab = await engine.open();
     const inTerminal = () => tab.evaluate(() => document.activeElement?.classList.contains("xterm-helper-textarea"));
@@ -960,10 +960,17 @@ async function screenReaderChecks(engine) {
       fail("after Ctrl+M, Tab leaves the focus in the terminal");
     await tab.evaluate(() => term.focus());
     await tab.withCtrl("KeyM");
-    await tab.press("Escape");
-    await tab.press("Tab");
-    if (await inTerminal())
-      fail("Esc then Tab leaves the focus in the terminal");
+    for (const shift of [false, true]) {
+      await tab.evaluate(() => term.focus());
+      await tab.press("Escape");
+      if (shift)
+        await tab.page.keyboard.down("Shift");
+      await tab.press("Tab");
+      if (shift)
+        await tab.page.keyboard.up("Shift");
+      if (await inTerminal())
+        fail(`Esc then ${shift ? "Shift+" : ""}Tab leaves the focus in the terminal`);
+    }
     await tab.evaluate(() => term.focus());
     await tab.type("5");
     await tab.press("Tab");
