@@ -1426,6 +1426,28 @@ async function startFailureChecks(engine) {
     if (!c.says.test(status) || !screen.includes(what.split("。")[0]))
       fail(`${c.what}: the status line says ${JSON.stringify(status)} and the screen ${JSON.stringify(screen.slice(-300))}`);
     await page.screenshot({ path: join(screenshotDir, `downunder-${c.name}.png`) });
+
+    // A module that never started would fail again: no new run is offered,
+    // and Enter starts none. A run that aborted is followed by a fresh one,
+    // the line typed before it still in the history.
+    const offered = await tab.evaluate(() => !document.getElementById("restart").hidden);
+    if (offered !== Boolean(c.abort))
+      fail(`${c.what}: a new run is ${offered ? "" : "not "}offered`);
+    await page.keyboard.press("Enter");
+    if (c.abort) {
+      await waitForPrompts(tab, 3);
+      await page.keyboard.press("ArrowUp");
+      await waitFor(tab, (prompt) => {
+        const buffer = term.buffer.active;
+        return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd() === prompt;
+      }, [cardPrompt + "5"], `${c.what}: ↑ in the fresh run`);
+    } else {
+      await sleep(500);
+      const after = await tab.evaluate(() => Array.from({ length: term.buffer.active.length },
+        (_, y) => term.buffer.active.getLine(y).translateToString(true)).join("\n"));
+      if (after.includes("Ctrl+C"))
+        fail(`${c.what}: Enter started a run: ${JSON.stringify(after.trim())}`);
+    }
     await page.close();
   }
 }
