@@ -275,23 +275,23 @@ async function puppeteerEngine(name) {
     requests,
     minimumWidth: 320,
     // A page, loaded; what it does then is the caller's.
-    async openBare({ width = 1000, height = 720, touch = false, beforeLoad, javaScript = true } = {}) {
+    async openBare({ width = 1000, height = 720, touch = false, beforeLoad, javaScript = true, at = url, errorsExpected = false } = {}) {
       const page = await browser.newPage();
       await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2 : 1 });
       if (!javaScript)
         await page.setJavaScriptEnabled(false);
       page.on("request", (request) => requests.push(request.url()));
       page.on("console", (message) => { // a refusal by the policy, among others
-        if (message.type() === "error" && !refused(message.text()))
+        if (message.type() === "error" && !refused(message.text()) && !errorsExpected)
           fail(`the page logged an error: ${message.text()}`);
       });
       page.on("pageerror", (error) => {
-        if (!refused(error.message)) // Firefox reports the refusals asked for
+        if (!refused(error.message) && !errorsExpected) // Firefox reports the refusals asked for
           fail(`the page threw: ${error.message}`);
       });
       if (beforeLoad)
         await page.evaluateOnNewDocument(beforeLoad);
-      await page.goto(url);
+      await page.goto(at);
       return page;
     },
     // A page, its first prompt shown.
@@ -374,7 +374,8 @@ async function webkitEngine() {
     },
   });
   const session = (path) => `/session/${sessionId}${path}`;
-  const keys = { Enter: "\uE007", Backspace: "\uE003", Tab: "\uE004", Control: "\uE009", Shift: "\uE008", Insert: "\uE016" };
+  const keys = { Enter: "\uE007", Backspace: "\uE003", Tab: "\uE004", Control: "\uE009", Shift: "\uE008", Insert: "\uE016",
+    Home: "\uE011", End: "\uE010", Delete: "\uE017", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015" };
   const keyOf = (key) => keys[key] ?? (key.startsWith("Key") ? key.slice(3).toLowerCase() : key);
   const act = async (actions) => {
     await call("POST", session("/actions"), { actions: [{ type: "key", id: "keyboard", actions }] });
@@ -1205,6 +1206,252 @@ async function chromiumSessionChecks(engine) {
   }
 }
 
+// ---- The line editor ----
+
+// What a tab typed after `before` at the card prompt shows: blanks to the
+// next stop.
+function tabbedAfter(before) {
+  const promptCells = [...cardPrompt].reduce((n, c) => n + cellsOf(c), 0);
+  return before + " ".repeat(8 - ((promptCells + before.length) % 8));
+}
+
+// Every engine: ↑ recalls the line typed before, ↓ goes back to the line
+// being typed, and the recalled line is edited in place before it is sent.
+async function historyChecks(engine) {
+  const tab = await engine.open();
+  await tab.type("3 1");
+  await tab.press("Enter");
+  await waitForPrompts(tab, 3);
+  for (const key of ["ArrowUp", "ArrowUp", "ArrowDown", "ArrowUp", "Home", "ArrowRight", "Backspace"])
+    await tab.press(key);
+  await tab.type("5");
+  await tab.press("End");
+  await tab.press("Backspace");
+  await tab.type("0");
+  await tab.press("Enter");
+  const answers = [{ atPrompt: 0, text: "3 1\n" }, { atPrompt: 2, text: "5 0\n" }];
+  await expectScreen(tab, screenOf(outputOf("two passes typed ahead"), answers), "3 1, then ↑ edited into 5 0");
+  await tab.close();
+}
+
+// Chromium: the keys of a console's line editor, each case a line edited
+// into the answer the program then gets as typed. Steps: text to type, text
+// an input method commits ({ commit }), or a key, with Ctrl ({ ctrl }).
+const editorCases = [
+  { name: "Ctrl+K and Ctrl+U", transcript: "both numbers on one line", answer: "5 2",
+    steps: ["99 5 2x", "ArrowLeft", { ctrl: "KeyK" }, "ArrowLeft", "ArrowLeft", "ArrowLeft", { ctrl: "KeyU" }] },
+  { name: "Backspace over e and a combining acute, ❤ and its variation selector, か and its voicing mark",
+    transcript: "both numbers on one line", answer: "5 2",
+    steps: [{ commit: "5e\u0301" }, "Backspace", { commit: "\u2764\ufe0f" }, "Backspace", { commit: "\u304b\u3099" },
+      "Backspace", { commit: "x\u0301 2" }, "ArrowLeft", "ArrowLeft", "Backspace"] },
+  { name: "Delete, and characters put in before others", transcript: "both numbers on one line", answer: "5 2",
+    steps: ["2", "Home", "5 ", "９", "ArrowLeft", "Delete", "End", "ArrowLeft", "Delete", "2"] },
+  { name: "a Tab put between two digits", transcript: "both numbers on one line", answer: "5\t2", shown: tabbedAfter("5") + "2",
+    steps: ["52", "ArrowLeft", "Tab"] },
+  { name: "a wrapped line on a phone, edited at its start", width: 320, transcript: "both numbers on one line", answer: "5 2",
+    steps: [{ commit: "5" + "０".repeat(30) }, "Home", "ArrowRight", { ctrl: "KeyK" }, " 2"] },
+  { name: "a wrapped line, the window widened and narrowed while it is typed", width: 320, transcript: "both numbers on one line",
+    answer: "5 2", steps: [{ commit: "5" + "０".repeat(25) + "x".repeat(20) }, { width: 1000 }, "Home", "ArrowRight",
+      { ctrl: "KeyK" }, { width: 400 }, " 2"] },
+];
+
+async function lineEditorChecks(engine) {
+  for (const c of editorCases) {
+    const tab = await engine.open({ width: c.width ?? 1000, height: 568 });
+    for (const step of c.steps) {
+      if (typeof step === "string")
+        await (/^[A-Z][A-Za-z]+$/.test(step) ? tab.press(step) : tab.type(step));
+      else if (step.commit)
+        await tab.commit(step.commit);
+      else if (step.ctrl)
+        await tab.withCtrl(step.ctrl);
+      else if (step.width) {
+        await tab.setSize(step.width, 568);
+        await sleep(300);
+      }
+    }
+    await expectFits(tab, `${c.name}, before Enter`);
+    await tab.press("Enter");
+    await expectScreen(tab, screenOf(outputOf(c.transcript), [{ atPrompt: 0, text: (c.shown ?? c.answer) + "\n" }]), c.name);
+    await tab.close();
+  }
+}
+
+// ---- What a screen reader gets ----
+
+// In the page, before it loads: every text put into a live region, by how
+// urgently it is read out.
+function recordLiveRegions() {
+  window.liveTexts = { assertive: [], polite: [] };
+  new MutationObserver((mutations) => {
+    for (const mutation of mutations) {
+      const node = mutation.target.nodeType === 1 ? mutation.target : mutation.target.parentElement;
+      const region = node?.closest?.('[aria-live], [role="alert"], [role="status"], [role="log"]');
+      if (!region)
+        continue;
+      const live = region.getAttribute("aria-live") ?? (region.getAttribute("role") === "alert" ? "assertive" : "polite");
+      const text = mutation.type === "characterData" ? node.textContent
+        : [...mutation.addedNodes].map((added) => added.textContent).join("");
+      if (text && window.liveTexts[live])
+        window.liveTexts[live].push(text);
+    }
+  }).observe(document, { childList: true, characterData: true, subtree: true });
+}
+
+async function screenReaderChecks(engine) {
+  const rowText = /\d+ {2,}\d+/;
+  {
+    const page = await engine.openBare({ beforeLoad: recordLiveRegions });
+    const tab = { page, evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
+    await waitForPrompts(tab, 1);
+    await page.keyboard.type("100 50");
+    await page.keyboard.press("Enter");
+    await waitForPrompts(tab, 3);
+    await sleep(500);
+    const { assertive, polite } = await tab.evaluate(() => window.liveTexts);
+    const flooded = assertive.filter((text) => rowText.test(text) || text.includes("回目"));
+    if (flooded.length)
+      fail(`a 100 50 pass put ${flooded.join("").length} characters of its rows into an assertive live region`);
+    const told = polite.filter((text) => text.includes("100枚、50回の配り直しを表示しました"));
+    if (told.length !== 1 || polite.some((text) => rowText.test(text)))
+      fail(`a 100 50 pass was told politely as ${JSON.stringify(polite)}, not once as 100枚、50回の配り直しを表示しました`);
+
+    // The rows and the headings, in the accessibility tree: 「試行前：」 and
+    // each 「n回目:」 a heading of its own, in order.
+    let headings = [];
+    let text = "";
+    for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(200)) {
+      const nodes = [];
+      const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
+      walk(await page.accessibility.snapshot({ interestingOnly: false }));
+      headings = nodes.filter((node) => node.role === "heading").map((node) => node.name);
+      text = nodes.map((node) => node.name ?? "").join("\n");
+      if (headings.length >= 51)
+        break;
+    }
+    const expected = ["試行前：", ...Array.from({ length: 50 }, (_, i) => `${i + 1}回目:`)];
+    if (JSON.stringify(headings) !== JSON.stringify(expected))
+      fail(`the headings a screen reader moves through are ${JSON.stringify(headings.slice(0, 5))}... (${headings.length}), not 試行前： and 1回目: to 50回目:`);
+    if (!/1 +3 +5 +7 +9 +11/.test(text) || !text.includes(cardPrompt.trim()))
+      fail("the rows and the prompt are not in the accessibility tree");
+    await page.close();
+  }
+
+  // Tab types a tab; Ctrl+M makes it move the focus out and back, and Esc
+  // then Tab (or Shift+Tab) moves it once; the way is told to a screen reader.
+  {
+    const tab = await engine.open();
+    const inTerminal = () => tab.evaluate(() => document.activeElement?.classList.contains("xterm-helper-textarea"));
+    const help = await tab.evaluate(() => document.getElementById(
+      document.querySelector(".xterm-helper-textarea").getAttribute("aria-describedby") ?? "")?.textContent ?? "");
+    if (!help.includes("Ctrl+M") || !help.includes("Tab"))
+      fail(`the terminal's input does not describe how Tab leaves it: ${JSON.stringify(help)}`);
+    await tab.withCtrl("KeyM");
+    if (!(await statusText(tab)).includes("フォーカス"))
+      fail(`Ctrl+M says ${JSON.stringify(await statusText(tab))}`);
+    await tab.press("Tab");
+    if (await inTerminal())
+      fail("after Ctrl+M, Tab leaves the focus in the terminal");
+    await tab.evaluate(() => term.focus());
+    await tab.withCtrl("KeyM");
+    for (const shift of [false, true]) {
+      await tab.evaluate(() => term.focus());
+      await tab.press("Escape");
+      if (shift)
+        await tab.page.keyboard.down("Shift");
+      await tab.press("Tab");
+      if (shift)
+        await tab.page.keyboard.up("Shift");
+      if (await inTerminal())
+        fail(`Esc then ${shift ? "Shift+" : ""}Tab leaves the focus in the terminal`);
+    }
+    await tab.evaluate(() => term.focus());
+    await tab.type("5");
+    await tab.press("Tab");
+    await tab.type("2");
+    if (!(await inTerminal()))
+      fail("Tab, Ctrl+M pressed twice, moves the focus out of the terminal");
+    await tab.press("Enter");
+    await expectScreen(tab, screenOf(outputOf("both numbers on one line"), [{ atPrompt: 0, text: tabbedAfter("5") + "2\n" }]),
+      "5<Tab>2 after Ctrl+M twice and Esc then Tab");
+    await tab.close();
+  }
+}
+
+// ---- When the program cannot start ----
+
+// The page with its program's text changed by `edit`, its policy naming the
+// changed scripts' hashes, as a file beside the screenshots.
+function pageVariant(name, edit) {
+  const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
+  let changed = pageSource.replace(/<script>([\s\S]*?)<\/script>/g, (whole, text) => `<script>${edit.script(text)}</script>`);
+  const before = [...pageSource.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => hash(text));
+  const after = [...changed.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => hash(text));
+  before.forEach((old, i) => { changed = changed.replace(old, after[i]); });
+  changed = edit.page(changed);
+  const path = join(screenshotDir, `downunder-${name}.html`);
+  writeFileSync(path, changed);
+  return pathToFileURL(path).href;
+}
+
+async function startFailureChecks(engine) {
+  const cases = [
+    { name: "corrupt", what: "a module that will not compile", says: /コンパイルできなかった/,
+      url: () => pageVariant("corrupt", { script: (text) => text.replace("base64,AGFzbQEAAAA", "base64,AGFzbQIAAAA"), page: (p) => p }) },
+    { name: "refused", what: "a module the policy refuses", says: /(コンパイル|インスタンス化).*セキュリティポリシー/,
+      url: () => pageVariant("refused", { script: (text) => text, page: (p) => p.replace(" 'wasm-unsafe-eval'", "") }) },
+    { name: "aborted", what: "a run that aborts", says: /実行中に異常終了/, url: () => url,
+      abort: () => { program.takeTyped = async () => { throw new WebAssembly.RuntimeError("unreachable executed"); }; } },
+  ];
+  for (const c of cases) {
+    const page = await engine.openBare({ at: c.url(), errorsExpected: true });
+    const tab = { page, evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
+    if (c.abort) {
+      await waitForPrompts(tab, 1);
+      await tab.evaluate(c.abort);
+      await page.keyboard.type("5");
+      await page.keyboard.press("Enter");
+    }
+    const said = () => document.getElementById("status").textContent;
+    await waitFor(tab, `() => (${said})() !== ""`, [], `${c.what}: a word in the status line`);
+    const status = await tab.evaluate(said);
+    const screen = await tab.evaluate(() => {
+      const buffer = term.buffer.active;
+      let text = "";
+      for (let y = 0; y < buffer.length; y++)
+        text += buffer.getLine(y).translateToString(true) + (buffer.getLine(y + 1)?.isWrapped ? "" : "\n");
+      return text;
+    });
+    const what = status.split("（")[0];
+    if (!c.says.test(status) || !screen.includes(what.split("。")[0]))
+      fail(`${c.what}: the status line says ${JSON.stringify(status)} and the screen ${JSON.stringify(screen.slice(-300))}`);
+    await page.screenshot({ path: join(screenshotDir, `downunder-${c.name}.png`) });
+
+    // A module that never started would fail again: no new run is offered,
+    // and Enter starts none. A run that aborted is followed by a fresh one,
+    // the line typed before it still in the history.
+    const offered = await tab.evaluate(() => !document.getElementById("restart").hidden);
+    if (offered !== Boolean(c.abort))
+      fail(`${c.what}: a new run is ${offered ? "" : "not "}offered`);
+    await page.keyboard.press("Enter");
+    if (c.abort) {
+      await waitForPrompts(tab, 3);
+      await page.keyboard.press("ArrowUp");
+      await waitFor(tab, (prompt) => {
+        const buffer = term.buffer.active;
+        return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd() === prompt;
+      }, [cardPrompt + "5"], `${c.what}: ↑ in the fresh run`);
+    } else {
+      await sleep(500);
+      const after = await tab.evaluate(() => Array.from({ length: term.buffer.active.length },
+        (_, y) => term.buffer.active.getLine(y).translateToString(true)).join("\n"));
+      if (after.includes("Ctrl+C"))
+        fail(`${c.what}: Enter started a run: ${JSON.stringify(after.trim())}`);
+    }
+    await page.close();
+  }
+}
+
 try {
   checkPolicy();
   for (const name of engines) {
@@ -1215,8 +1462,13 @@ try {
       if (name === "chromium")
         await chromiumChecks(engine);
       await sessionChecks(engine);
-      if (name === "chromium")
+      await historyChecks(engine);
+      if (name === "chromium") {
         await chromiumSessionChecks(engine);
+        await lineEditorChecks(engine);
+        await screenReaderChecks(engine);
+        await startFailureChecks(engine);
+      }
       const away = engine.requests.filter((request) => !/^(file|data):/.test(request));
       if (away.length)
         fail(`the page asked for more than itself: ${away.join(", ")}`);

@@ -56,4 +56,5 @@ cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json
 "$export_transcripts" >"$driver/transcripts.json"
 node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir"
 echo "ok: downunder.html, $size bytes; screenshots in $build_dir:" \
-    downunder.png downunder-{phone,ipad,600x400,chromium,firefox,webkit}.png downunder-cards-{320,1000}.png
+    downunder.png downunder-{phone,ipad,600x400,chromium,firefox,webkit,corrupt,refused,aborted}.png \
+    downunder-cards-{320,1000}.png
