@@ -139,7 +139,7 @@ TEST(ReadNumber, FullWidthFormsReadAsTheirTwins)
     const std::string utf5 = utf8('5');
     expectReads({
         // mixed widths and encodings
-        {"1" + sjis('0'), ReadStatus::Done, 10, ""},
+        {std::string("1") + sjis('0'), ReadStatus::Done, 10, ""}, // g++ 12 -O3: no false -Wrestrict
         {utf8('1') + "0" + sjis('0') + " 2", ReadStatus::Done, 100, " 2"},
         // signs
         {kSjisPlus + sjis5, ReadStatus::Done, 5, ""},
