@@ -79,4 +79,5 @@ quietly "$log" "the fuzzer found an input that breaks the dialogue (build/fuzz/c
     -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
 grep '^Done' "$log"
 
-echo "=== disk: build/ $(du -sh build | cut -f1), of which the one Wine prefix $(du -sh build/release/tests/windows/wine-prefix | cut -f1)"
+# The Windows test removes its Wine prefix when it ends, the most of what it made.
+echo "=== disk: build/ $(du -sh build | cut -f1)"
