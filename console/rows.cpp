@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kCardWidth = 5;
 // Each card is copied as a fixed eight bytes, which the compiler turns into one
 // move; the three after the card are overwritten by the next one, or left as
 // spare room at the end of the pending output. Reading a cell reads the same

@@ -20,6 +20,10 @@
 #include "console/texts.h"
 #include "deal/deal_table.h"
 
+// The places a card takes in a row ("%5d"). The web page's terminal fits its
+// columns to whole cards and takes this figure from here through its build.
+inline constexpr std::size_t kCardWidth = 5;
+
 // A trial's heading as text: "\n", the trial number, then the heading's end.
 // Stepped from one trial to the next, so no number is formatted per trial.
 struct TrialHeading {
