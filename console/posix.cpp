@@ -82,16 +82,21 @@ OutputForm chooseOutputForm(std::FILE* out)
 bool writeBytes(std::FILE* out, OutputForm, std::string_view bytes)
 {
     const int fd = fileno(out);
-    if (fd < 0) // a stream in memory (the fuzz target's) has stdio alone
-        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // A stream in memory (the fuzz target's) has stdio alone. glibc 2.36's
+    // fwrite counts a write function's -1 as all written on an unbuffered
+    // stream; the error flag it sets tells the truth.
+    if (fd < 0)
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && !std::ferror(out);
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written > 0)
+        if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        else if (written < 0 && !isRetryable(errno))
+        } else if (written == 0) { // took nothing and said no why: as full_write does
+            errno = ENOSPC;
             return false;
-        else if (!waitFor(fd, POLLOUT))
+        } else if (!isRetryable(errno) || !waitFor(fd, POLLOUT)) {
             return false;
+        }
     }
     return true;
 }
