@@ -59,6 +59,19 @@ bool waitForInput(std::FILE* in)
     return waitFor(fileno(in), POLLIN);
 }
 
+// Whether standard input is a terminal, asked before it can hang up: a
+// terminal that has hung up is no longer one to isatty().
+bool inputIsTerminal = false;
+
+// A terminal that has hung up reads as ended once Linux has finished hanging it
+// up (EIO before that). Ctrl+D ends the input too, but only a hang-up makes
+// poll() say POLLHUP or POLLERR.
+bool hungUp(std::FILE* in)
+{
+    pollfd ready{fileno(in), POLLIN, 0};
+    return inputIsTerminal && poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace
 
 // As less and lv decide: the character set of the user's locale is what the
@@ -101,10 +114,17 @@ bool writeBytes(std::FILE* out, OutputForm, std::string_view bytes)
     return true;
 }
 
-void startReading(std::FILE*) {}
+void startReading(std::FILE* in)
+{
+    inputIsTerminal = isTerminal(in);
+}
 
 // A byte at a time through stdio, whose buffer spares a system call a byte.
+// A terminal's hang-up is a failed read, as the EIO it gives at first says.
 StreamRead readBytes(std::FILE* in, char* bytes, std::size_t)
 {
-    return readByte(in, bytes, waitForInput);
+    const StreamRead read = readByte(in, bytes, waitForInput);
+    if (read.count == 0 && read.error == 0 && hungUp(in))
+        return {0, EIO};
+    return read;
 }
