@@ -544,21 +544,38 @@ void resetConnection(int fd)
 }
 
 // A read that fails for real: standard input a TCP connection that the peer
-// resets once the program has had the bytes sent before it. Whatever the reset
-// cut short is not used: no pass is dealt, no line refused, nothing asked again.
+// resets once the program has had the bytes sent before it. A number is whole,
+// and used, once a byte that cannot go on with it has come, be it the first of
+// a character cut in two. Whatever the reset cut short before that is not
+// used: no pass is dealt, no line refused, nothing asked again. So 3 followed
+// by x or by the first bytes of − (U+2212) deals its pass, and the reset is
+// met by the next question.
 TEST(Transcript, AFailedReadStopsAtOnce)
 {
     if (underWine())
         GTEST_SKIP() << "a socket as standard input is a POSIX test";
+    const std::string dealt = pass(5, 3) + kQuitHint + kCardPrompt;
     const struct {
         const char* name;
         std::string sent;
         std::string beforeReset; // what the program has written once it has the bytes
+        std::string afterReset;
     } cases[] = {
-        {"a number cut short", "5 3", kQuitHint + kCardPrompt + kTrialPrompt},
-        {"a line being refused", "abc", kQuitHint + kCardPrompt},
-        {"a whole first answer", "5\n", kQuitHint + kCardPrompt + kTrialPrompt},
-        {"nothing at all", "", kQuitHint + kCardPrompt},
+        {"a number cut short", "5 3", kQuitHint + kCardPrompt + kTrialPrompt, "\n"},
+        {"a full-width digit cut short", "5 3\xef\xbc", kQuitHint + kCardPrompt + kTrialPrompt,
+         "\n"},
+        {"a line being refused", "abc", kQuitHint + kCardPrompt, "\n"},
+        {"a whole first answer", "5\n", kQuitHint + kCardPrompt + kTrialPrompt, "\n"},
+        {"nothing at all", "", kQuitHint + kCardPrompt, "\n"},
+        {"a number ended by a letter", "5 3x", dealt, "\n"},
+        {"a number ended by a sign", "5 3-", dealt, "\n"},
+        // Until the reset the program waits to see whether a full-width digit comes.
+        {"a number ended by a character cut short", "5 3\xe2\x88",
+         kQuitHint + kCardPrompt + kTrialPrompt, passBody(5, 3) + kQuitHint + kCardPrompt + "\n"},
+        {"a first number ended by a character cut short", "5\xe3\x80", kQuitHint + kCardPrompt,
+         kTrialPrompt + "\n"},
+        {"a first number ended by a Shift_JIS byte cut short", "5\x81", kQuitHint + kCardPrompt,
+         kTrialPrompt + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,8 +601,8 @@ TEST(Transcript, AFailedReadStopsAtOnce)
         // The program waits for more now, with the bytes in hand or on their way.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         resetConnection(connection.ours);
-        // The line end after the last prompt, and nothing more.
-        expectArrives(fromProgram[0], "\n");
+        // Up to the line end after the last prompt, and nothing more.
+        expectArrives(fromProgram[0], c.afterReset);
         char more[64];
         EXPECT_EQ(read(fromProgram[0], more, sizeof more), 0) << "output after the failure";
         close(fromProgram[0]);
