@@ -307,7 +307,10 @@ void runDialogue(std::string input, OutputForm form, CappedOutput& output)
     // Every pass reads at least one byte, so the passes are bounded by the input.
     for (std::size_t passes = 0; runDialoguePass(state); ++passes)
         check(passes < input.size(), "more passes than input bytes");
-    // A cut run would say so on standard error, a line for every such input.
+    // What is still pending goes out first, and may be what the cap cuts. A cut
+    // run would say so on standard error, a line for every such input.
+    flushOutput(state.output);
+    check(!output.cut || state.outcome.status == Status::WriteFailed, "a failed write unseen");
     if (!output.cut)
         check(finishDialogue(state) == 0, "a failure writing to memory");
     std::fclose(in);

@@ -581,9 +581,11 @@ TEST(LongRun, AWriteCutShortByAFileSizeLimit)
         {"right after the first prompt", {{3, 2}}, (kQuitHint + kCardPrompt).size()},
         {"inside a pass that would not end", {{100, 2'147'483'647}}, 3'000'017},
         {"past trial 10^5", {{1, 2'147'483'647}}, 2'500'001},
-        // The first pass fills the limit to its last byte, and the next write
-        // takes nothing: the fuzz target's seed cap-filled-exactly.
+        // The first pass and the next prompt fill the limit to its last byte,
+        // and the next write takes nothing: the trial prompt, or the line end
+        // at the end of the input (the fuzz target's seeds cap-filled-*).
         {"at a write's end", {{1, 9279}, {99, 2'147'483'647}}, 147'456},
+        {"at a write's end, the input ending", {{1, 9279}}, 147'456},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

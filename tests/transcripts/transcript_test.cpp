@@ -254,16 +254,19 @@ std::vector<std::string> ownLines(const std::string& errors)
 }
 
 // A read or write that fails ends the run with status 1 and one line saying
-// why; the reason is the system's own, so natively it is known exactly.
+// why; the reason is the system's own, so natively it is known exactly, and
+// under Wine where the READMEs say what Windows gives.
 TEST(Transcript, AFailureSaysWhyOnStandardError)
 {
     const struct {
         const char* name;
         const char* line;
-        const char* said; // natively
+        const char* said;                    // natively
+        const char* saidUnderWine = nullptr; // any line of the program's if none
     } cases[] = {
         {"a directory as input", "exec $DEAL < / > /dev/null",
-         "downunder: standard input: Is a directory"},
+         "downunder: standard input: Is a directory",
+         "downunder: standard input: Invalid argument"},
         {"a closed standard input", "exec $DEAL <&- > /dev/null",
          "downunder: standard input: Bad file descriptor"},
         {"a full disk", "echo 3 2 | $DEAL > /dev/full",
@@ -275,9 +278,10 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
          "downunder: write error: No space left on device"},
         // A reader that has gone away, with SIGPIPE ignored as by a service:
         // endless input must not keep the program writing into nothing.
+        // Windows has no SIGPIPE.
         {"a closed pipe, SIGPIPE ignored",
          "yes 5 5 | (trap '' PIPE; exec $DEAL) | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}",
-         "downunder: write error: Broken pipe"},
+         "downunder: write error: Broken pipe", "downunder: write error: Invalid argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +289,9 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
         EXPECT_EQ(run.status, 1) << "standard error: " << run.errors;
         const std::vector<std::string> lines = ownLines(run.errors);
         ASSERT_EQ(lines.size(), 1u) << "standard error: " << run.errors;
-        if (underWine())
+        if (underWine() && c.saidUnderWine != nullptr) // its line end in text mode
+            EXPECT_EQ(lines[0], std::string(c.saidUnderWine) + "\r");
+        else if (underWine())
             EXPECT_EQ(lines[0].rfind("downunder: ", 0), 0u);
         else
             EXPECT_EQ(lines[0], c.said);
