@@ -298,6 +298,27 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
     }
 }
 
+// A write(2) that takes nothing and gives no error, as strace makes every
+// write to standard output here, is a failed write (ENOSPC, as coreutils take
+// it): waiting for room and writing again would go on for ever.
+TEST(Transcript, AWriteThatTakesNothingIsAFailedWrite)
+{
+    if (underWine())
+        GTEST_SKIP() << "strace sees Linux system calls";
+    if (std::system("command -v strace > /dev/null") != 0) {
+        if (std::getenv("DOWNUNDER_REQUIRE_ALL_TOOLS") != nullptr)
+            FAIL() << "strace is missing (Debian package strace)";
+        GTEST_SKIP() << "needs strace (Debian package strace)";
+    }
+    // LeakSanitizer cannot run under ptrace.
+    const ShellRun run =
+        runShell("export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\n"
+                 "echo 3 2 | strace -o /dev/null -P /dev/null -e trace=write "
+                 "-e inject=write:retval=0 $DEAL > /dev/null");
+    EXPECT_EQ(run.status, 1) << "standard error: " << run.errors;
+    EXPECT_EQ(run.errors, "downunder: write error: No space left on device\n");
+}
+
 TEST(Transcript, ACleanRunSaysNothingOnStandardError)
 {
     const char* const scripts[] = {
