@@ -59,6 +59,19 @@ bool waitForInput(std::FILE* in)
     return waitFor(fileno(in), POLLIN);
 }
 
+// Whether standard input is a terminal, asked before it can hang up: a
+// terminal that has hung up is no longer one to isatty().
+bool inputIsTerminal = false;
+
+// A terminal that has hung up reads as ended once Linux has finished hanging it
+// up (EIO before that). Ctrl+D ends the input too, but only a hang-up makes
+// poll() say POLLHUP or POLLERR.
+bool hungUp(std::FILE* in)
+{
+    pollfd ready{fileno(in), POLLIN, 0};
+    return inputIsTerminal && poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace
 
 // As less and lv decide: the character set of the user's locale is what the
@@ -82,24 +95,36 @@ OutputForm chooseOutputForm(std::FILE* out)
 bool writeBytes(std::FILE* out, OutputForm, std::string_view bytes)
 {
     const int fd = fileno(out);
-    if (fd < 0) // a stream in memory (the fuzz target's) has stdio alone
-        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // A stream in memory (the fuzz target's) has stdio alone. glibc 2.36's
+    // fwrite counts a write function's -1 as all written on an unbuffered
+    // stream; the error flag it sets tells the truth.
+    if (fd < 0)
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && !std::ferror(out);
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written > 0)
+        if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        else if (written < 0 && !isRetryable(errno))
+        } else if (written == 0) { // took nothing and said no why: as full_write does
+            errno = ENOSPC;
             return false;
-        else if (!waitFor(fd, POLLOUT))
+        } else if (!isRetryable(errno) || !waitFor(fd, POLLOUT)) {
             return false;
+        }
     }
     return true;
 }
 
-void startReading(std::FILE*) {}
+void startReading(std::FILE* in)
+{
+    inputIsTerminal = isTerminal(in);
+}
 
 // A byte at a time through stdio, whose buffer spares a system call a byte.
+// A terminal's hang-up is a failed read, as the EIO it gives at first says.
 StreamRead readBytes(std::FILE* in, char* bytes, std::size_t)
 {
-    return readByte(in, bytes, waitForInput);
+    const StreamRead read = readByte(in, bytes, waitForInput);
+    if (read.count == 0 && read.error == 0 && hungUp(in))
+        return {0, EIO};
+    return read;
 }

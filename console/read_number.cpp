@@ -70,6 +70,21 @@ Character nextCharacter(InputSource& in)
     return {Kind::Other, 0, 0};
 }
 
+// Whether the bytes read and not yet taken could still be the start of a
+// digit: none, or the first bytes of a full-width digit.
+bool mayBeADigit(const InputSource& in)
+{
+    const std::string_view unread(in.bytes.data() + in.start, in.end - in.start);
+    if (unread.empty())
+        return true;
+    for (const FullWidthForm& form : kFullWidthForms)
+        if (form.ascii >= '0' && form.ascii <= '9')
+            for (const std::string_view bytes : {form.shiftJis, form.utf8})
+                if (unread.size() < bytes.size() && bytes.substr(0, unread.size()) == unread)
+                    return true;
+    return false;
+}
+
 // How a read that ran into the end of the input ended.
 ReadStatus endOf(const InputSource& in)
 {
@@ -110,9 +125,10 @@ NumberRead readAnyNumber(InputSource& in)
 NumberRead readNumber(InputSource& in)
 {
     const NumberRead read = readAnyNumber(in);
-    // A read that failed on the way may have cut short what was read: a
-    // number, or a full-width character that would have made one.
-    if (readFailed(in))
+    // A number is whole once a byte that cannot go on with it has been read:
+    // a failed read after that byte is met by the next read. A failed read
+    // before it cut the number short, or whatever else was being read.
+    if (readFailed(in) && (read.status != ReadStatus::Done || mayBeADigit(in)))
         return {ReadStatus::Failed, 0};
     return read;
 }

@@ -252,11 +252,11 @@ void checkTranscript(std::string_view output, bool cut)
 }
 
 // What the dialogue writes reaches memory up to kOutputCap bytes; the write
-// that passes the cap goes out in part and fails, and so does every write
-// after it, as on a full disk. The cap lets a pass hand its output over once
-// and gather on from the row it left behind; the hand-over after that is cut,
-// which stops the pass. Each byte past the first hand-over costs checking, and
-// inputs with a large n reach the cap often.
+// that passes the cap goes out in part and fails, as on a full disk, and the
+// dialogue must write nothing after it. The cap lets a pass hand its output
+// over once and gather on from the row it left behind; the hand-over after
+// that is cut, which stops the pass. Each byte past the first hand-over costs
+// checking, and inputs with a large n reach the cap often.
 constexpr std::size_t kOutputCap = Output::kCapacity + Output::kCapacity / 8;
 
 struct CappedOutput {
@@ -264,16 +264,21 @@ struct CappedOutput {
     bool cut = false;
 };
 
+// Says how much it took, never -1: glibc 2.36's fwrite on an unbuffered
+// stream counts -1 as all of it written, and a run whose failed write went
+// unseen would go on for 2^31 trials. A write after the cut is caught here,
+// whatever fwrite made of the one before.
 ssize_t writeCapped(void* cookie, const char* data, std::size_t size)
 {
     auto& out = *static_cast<CappedOutput*>(cookie);
-    const std::size_t room = kOutputCap - out.bytes.size();
-    if (size > room) {
+    check(!out.cut, "a write after a failed write");
+    const std::size_t taken = std::min(size, kOutputCap - out.bytes.size());
+    if (taken < size) {
         out.cut = true;
         errno = ENOSPC;
     }
-    out.bytes.append(data, std::min(size, room));
-    return room == 0 ? -1 : static_cast<ssize_t>(std::min(size, room));
+    out.bytes.append(data, taken);
+    return static_cast<ssize_t>(taken);
 }
 
 // The output of the dialogue on `input`, written in the given form, into
@@ -302,7 +307,10 @@ void runDialogue(std::string input, OutputForm form, CappedOutput& output)
     // Every pass reads at least one byte, so the passes are bounded by the input.
     for (std::size_t passes = 0; runDialoguePass(state); ++passes)
         check(passes < input.size(), "more passes than input bytes");
-    // A cut run would say so on standard error, a line for every such input.
+    // What is still pending goes out first, and may be what the cap cuts. A cut
+    // run would say so on standard error, a line for every such input.
+    flushOutput(state.output);
+    check(!output.cut || state.outcome.status == Status::WriteFailed, "a failed write unseen");
     if (!output.cut)
         check(finishDialogue(state) == 0, "a failure writing to memory");
     std::fclose(in);

@@ -232,6 +232,7 @@ struct Launch {
     std::vector<std::string> environment = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
     bool controllingTerminal = false; // `in`, a pseudo-terminal, as its terminal
     bool ignoreHangUp = false;
+    bool nonBlocking = false; // standard input and output, as another program may leave them
     std::optional<rlim_t> fileSizeLimit; // with SIGXFSZ ignored, so that a write says EFBIG
 };
 
@@ -272,6 +273,9 @@ pid_t startProgram(const Launch& launch, std::initializer_list<int> closeInChild
     dup2(launch.in, 0);
     dup2(launch.out, 1);
     dup2(launch.err, 2);
+    if (launch.nonBlocking)
+        for (int fd : {0, 1})
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (int fd : closeInChild)
         if (fd > 2)
             close(fd);
@@ -577,6 +581,11 @@ TEST(LongRun, AWriteCutShortByAFileSizeLimit)
         {"right after the first prompt", {{3, 2}}, (kQuitHint + kCardPrompt).size()},
         {"inside a pass that would not end", {{100, 2'147'483'647}}, 3'000'017},
         {"past trial 10^5", {{1, 2'147'483'647}}, 2'500'001},
+        // The first pass and the next prompt fill the limit to its last byte,
+        // and the next write takes nothing: the trial prompt, or the line end
+        // at the end of the input (the fuzz target's seeds cap-filled-*).
+        {"at a write's end", {{1, 9279}, {99, 2'147'483'647}}, 147'456},
+        {"at a write's end, the input ending", {{1, 9279}}, 147'456},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,9 +676,9 @@ TEST(LongRun, AReaderThatGoesAwayEndsTheRunSilently)
 // an answer or writes a long pass. Where the terminal is the program's own,
 // SIGHUP ends it at once and silently, as Ctrl+C (SIGINT) does; under nohup,
 // which ignores SIGHUP, the read or the write that the hang-up fails ends the
-// run with status 1 and one line. A read the hang-up meets says EIO while
-// Linux is still hanging the terminal up and the end of the input once it has:
-// then the line end after the prompt is the write that fails.
+// run with status 1 and one line, blocking or not. A read the hang-up meets
+// says EIO while Linux is still hanging the terminal up and the end of the
+// input once it has, which the program tells from Ctrl+D: a failed read too.
 TEST(LongRun, ATerminalThatHangsUp)
 {
     const std::string prompt = utf8Of(kQuitHint + kCardPrompt);
@@ -681,6 +690,7 @@ TEST(LongRun, ATerminalThatHangsUp)
         bool interrupt;    // Ctrl+C typed instead of the hang-up
         const char* ended;
         std::vector<std::string> said; // any one of these
+        bool nonBlocking = false;
     } cases[] = {
         {"waiting for an answer", false, "", false, "killed by SIGHUP", {""}},
         {"in a long pass", false, longPass, false, "killed by SIGHUP", {""}},
@@ -689,14 +699,28 @@ TEST(LongRun, ATerminalThatHangsUp)
          "",
          false,
          "exit 1",
-         {"downunder: standard input: Input/output error\n",
-          "downunder: write error: Input/output error\n"}},
+         {"downunder: standard input: Input/output error\n"}},
         {"in a long pass, under nohup",
          true,
          longPass,
          false,
          "exit 1",
          {"downunder: write error: Input/output error\n"}},
+        {"waiting for an answer, non-blocking", false, "", false, "killed by SIGHUP", {""}, true},
+        {"waiting for an answer, non-blocking, under nohup",
+         true,
+         "",
+         false,
+         "exit 1",
+         {"downunder: standard input: Input/output error\n"},
+         true},
+        {"in a long pass, non-blocking, under nohup",
+         true,
+         longPass,
+         false,
+         "exit 1",
+         {"downunder: write error: Input/output error\n"},
+         true},
         {"no hang-up: Ctrl+C typed in a long pass",
          false,
          longPass,
@@ -717,6 +741,7 @@ TEST(LongRun, ATerminalThatHangsUp)
         launch.err = errors.fd;
         launch.controllingTerminal = true;
         launch.ignoreHangUp = c.ignoreHangUp;
+        launch.nonBlocking = c.nonBlocking;
         const pid_t child = startProgram(launch, {terminal, programSide, errors.fd});
         ASSERT_GT(child, 0);
         close(programSide);

@@ -254,16 +254,19 @@ std::vector<std::string> ownLines(const std::string& errors)
 }
 
 // A read or write that fails ends the run with status 1 and one line saying
-// why; the reason is the system's own, so natively it is known exactly.
+// why; the reason is the system's own, so natively it is known exactly, and
+// under Wine where the READMEs say what Windows gives.
 TEST(Transcript, AFailureSaysWhyOnStandardError)
 {
     const struct {
         const char* name;
         const char* line;
-        const char* said; // natively
+        const char* said;                    // natively
+        const char* saidUnderWine = nullptr; // any line of the program's if none
     } cases[] = {
         {"a directory as input", "exec $DEAL < / > /dev/null",
-         "downunder: standard input: Is a directory"},
+         "downunder: standard input: Is a directory",
+         "downunder: standard input: Invalid argument"},
         {"a closed standard input", "exec $DEAL <&- > /dev/null",
          "downunder: standard input: Bad file descriptor"},
         {"a full disk", "echo 3 2 | $DEAL > /dev/full",
@@ -275,9 +278,10 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
          "downunder: write error: No space left on device"},
         // A reader that has gone away, with SIGPIPE ignored as by a service:
         // endless input must not keep the program writing into nothing.
+        // Windows has no SIGPIPE.
         {"a closed pipe, SIGPIPE ignored",
          "yes 5 5 | (trap '' PIPE; exec $DEAL) | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}",
-         "downunder: write error: Broken pipe"},
+         "downunder: write error: Broken pipe", "downunder: write error: Invalid argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,11 +289,34 @@ TEST(Transcript, AFailureSaysWhyOnStandardError)
         EXPECT_EQ(run.status, 1) << "standard error: " << run.errors;
         const std::vector<std::string> lines = ownLines(run.errors);
         ASSERT_EQ(lines.size(), 1u) << "standard error: " << run.errors;
-        if (underWine())
+        if (underWine() && c.saidUnderWine != nullptr) // its line end in text mode
+            EXPECT_EQ(lines[0], std::string(c.saidUnderWine) + "\r");
+        else if (underWine())
             EXPECT_EQ(lines[0].rfind("downunder: ", 0), 0u);
         else
             EXPECT_EQ(lines[0], c.said);
     }
+}
+
+// A write(2) that takes nothing and gives no error, as strace makes every
+// write to standard output here, is a failed write (ENOSPC, as coreutils take
+// it): waiting for room and writing again would go on for ever.
+TEST(Transcript, AWriteThatTakesNothingIsAFailedWrite)
+{
+    if (underWine())
+        GTEST_SKIP() << "strace sees Linux system calls";
+    if (std::system("command -v strace > /dev/null") != 0) {
+        if (std::getenv("DOWNUNDER_REQUIRE_ALL_TOOLS") != nullptr)
+            FAIL() << "strace is missing (Debian package strace)";
+        GTEST_SKIP() << "needs strace (Debian package strace)";
+    }
+    // LeakSanitizer cannot run under ptrace.
+    const ShellRun run =
+        runShell("export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\n"
+                 "echo 3 2 | strace -o /dev/null -P /dev/null -e trace=write "
+                 "-e inject=write:retval=0 $DEAL > /dev/null");
+    EXPECT_EQ(run.status, 1) << "standard error: " << run.errors;
+    EXPECT_EQ(run.errors, "downunder: write error: No space left on device\n");
 }
 
 TEST(Transcript, ACleanRunSaysNothingOnStandardError)
@@ -544,21 +571,38 @@ void resetConnection(int fd)
 }
 
 // A read that fails for real: standard input a TCP connection that the peer
-// resets once the program has had the bytes sent before it. Whatever the reset
-// cut short is not used: no pass is dealt, no line refused, nothing asked again.
+// resets once the program has had the bytes sent before it. A number is whole,
+// and used, once a byte that cannot go on with it has come, be it the first of
+// a character cut in two. Whatever the reset cut short before that is not
+// used: no pass is dealt, no line refused, nothing asked again. So 3 followed
+// by x or by the first bytes of − (U+2212) deals its pass, and the reset is
+// met by the next question.
 TEST(Transcript, AFailedReadStopsAtOnce)
 {
     if (underWine())
         GTEST_SKIP() << "a socket as standard input is a POSIX test";
+    const std::string dealt = pass(5, 3) + kQuitHint + kCardPrompt;
     const struct {
         const char* name;
         std::string sent;
         std::string beforeReset; // what the program has written once it has the bytes
+        std::string afterReset;
     } cases[] = {
-        {"a number cut short", "5 3", kQuitHint + kCardPrompt + kTrialPrompt},
-        {"a line being refused", "abc", kQuitHint + kCardPrompt},
-        {"a whole first answer", "5\n", kQuitHint + kCardPrompt + kTrialPrompt},
-        {"nothing at all", "", kQuitHint + kCardPrompt},
+        {"a number cut short", "5 3", kQuitHint + kCardPrompt + kTrialPrompt, "\n"},
+        {"a full-width digit cut short", "5 3\xef\xbc", kQuitHint + kCardPrompt + kTrialPrompt,
+         "\n"},
+        {"a line being refused", "abc", kQuitHint + kCardPrompt, "\n"},
+        {"a whole first answer", "5\n", kQuitHint + kCardPrompt + kTrialPrompt, "\n"},
+        {"nothing at all", "", kQuitHint + kCardPrompt, "\n"},
+        {"a number ended by a letter", "5 3x", dealt, "\n"},
+        {"a number ended by a sign", "5 3-", dealt, "\n"},
+        // Until the reset the program waits to see whether a full-width digit comes.
+        {"a number ended by a character cut short", "5 3\xe2\x88",
+         kQuitHint + kCardPrompt + kTrialPrompt, passBody(5, 3) + kQuitHint + kCardPrompt + "\n"},
+        {"a first number ended by a character cut short", "5\xe3\x80", kQuitHint + kCardPrompt,
+         kTrialPrompt + "\n"},
+        {"a first number ended by a Shift_JIS byte cut short", "5\x81", kQuitHint + kCardPrompt,
+         kTrialPrompt + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,8 +628,8 @@ TEST(Transcript, AFailedReadStopsAtOnce)
         // The program waits for more now, with the bytes in hand or on their way.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         resetConnection(connection.ours);
-        // The line end after the last prompt, and nothing more.
-        expectArrives(fromProgram[0], "\n");
+        // Up to the line end after the last prompt, and nothing more.
+        expectArrives(fromProgram[0], c.afterReset);
         char more[64];
         EXPECT_EQ(read(fromProgram[0], more, sizeof more), 0) << "output after the failure";
         close(fromProgram[0]);

@@ -275,8 +275,11 @@ std::string readsOf(InputSource& in)
     }
 }
 
-// Whatever a failed read cut short, a number, a full-width character or a
-// line being dropped, is Failed, never a number or the end of the input.
+// A number is whole once a byte that cannot go on with it has been read, be
+// it the first byte of a character cut in two; the failed read after it is
+// met by the next read. Whatever a failed read cut short before that, a
+// number, a full-width character or a line being dropped, is Failed, never a
+// number or the end of the input.
 TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
 {
     const struct {
@@ -292,6 +295,14 @@ TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
         {"\x82", "Failed"},      // the first byte of a full-width digit
         {"4\xef\xbc", "Failed"}, // a full-width digit cut after two of its bytes
         {"\xe3\x80", "Failed"},  // an ideographic space cut short
+        {"5 3x", "Done 5, Done 3, NotANumber, line Failed"},
+        {"5 3-", "Done 5, Done 3, Failed"},
+        {"5 3\xe2\x88", "Done 5, Done 3, Failed"}, // − U+2212 cut: no digit starts so
+        {"5\xe3\x80", "Done 5, Failed"},           // an ideographic space cut
+        {"5\x81", "Done 5, Failed"},               // a Shift_JIS sign or space cut
+        {"5 3\x82", "Done 5, Failed"},             // a Shift_JIS digit's first byte
+        {"5 3\xef\xbc", "Done 5, Failed"},         // a UTF-8 digit's first two bytes
+        {"5 3\xef\xbd", "Done 5, Done 3, NotANumber, line Failed"}, // no digit's
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "before the failure \"" << c.before << "\"");
