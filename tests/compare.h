@@ -25,7 +25,7 @@ inline std::string escaped(std::string_view bytes)
         else if (c == '\r')
             text += "\\r";
         else if (c == '\\' || c == '"')
-            text += std::string("\\") + c;
+            (text += '\\') += c;
         else if (byte >= 0x20 && byte < 0x7f)
             text += c;
         else {
@@ -48,15 +48,27 @@ inline std::string firstDifference(std::string_view got, std::string_view expect
     if (at == got.size() && at == expected.size())
         return "";
     const std::size_t from = at - std::min(at, window);
-    const auto side = [&](std::string_view bytes) {
-        if (at >= bytes.size())
-            return "\"" + escaped(bytes.substr(from)) + "\" and then the end (" +
-                   std::to_string(offset + bytes.size()) + " bytes)";
-        return "\"" + escaped(bytes.substr(from, at - from)) + "\" | \"" +
-               escaped(bytes.substr(at, window)) + "\"";
-    };
-    return "they part at byte " + std::to_string(offset + at) + " (| marks it):\n  got      " +
-           side(got) + "\n  expected " + side(expected);
+    // Appended piece by piece: g++ 12 at -O3 gives a false -Wrestrict on the
+    // temporaries of a chained std::string +.
+    std::string said = "they part at byte ";
+    said += std::to_string(offset + at);
+    said += " (| marks it):";
+    for (const bool ours : {true, false}) {
+        const std::string_view bytes = ours ? got : expected;
+        said += ours ? "\n  got      \"" : "\n  expected \"";
+        if (at >= bytes.size()) {
+            said += escaped(bytes.substr(from));
+            said += "\" and then the end (";
+            said += std::to_string(offset + bytes.size());
+            said += " bytes)";
+        } else {
+            said += escaped(bytes.substr(from, at - from));
+            said += "\" | \"";
+            said += escaped(bytes.substr(at, window));
+            said += "\"";
+        }
+    }
+    return said;
 }
 
 // For EXPECT_PRED_FORMAT2(compare::sameBytes, got, expected): a failure says
