@@ -25,7 +25,6 @@ static_assert(
 constexpr std::size_t kCardCopy = std::bit_ceil(kCardWidth);
 // One of the pass's own two rows: every cell there can be, and the spare room.
 constexpr std::size_t kRowCapacity = kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
-using Row = std::array<char, kRowCapacity>;
 
 constexpr std::size_t kMaxHeadingEnd =
     std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size());
@@ -119,10 +118,11 @@ void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int
     const std::size_t rowSize = kCardWidth * cards;
     // The row before and the row being gathered, in turn. Every byte a trial
     // reads has been written: each cell's copy writes its spare room too.
-    std::array<Row, 2> rows;
+    std::array<std::array<char, kRowCapacity>, 2> rows;
     char* before = rows[0].data();
     char* next = rows[1].data();
 
+    // The starting row: card column + 1 in each column, formatted once.
     for (std::size_t column = 0; column < cards; ++column)
         std::copy_n(kCells.data()[column + 1].data(), kCardCopy, before + kCardWidth * column);
     if (!makeRoom(out, rowSize))
@@ -130,6 +130,8 @@ void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int
     std::copy_n(before, rowSize, out.pending.data() + out.size);
     out.size += rowSize;
 
+    // Place c of each trial's row takes the card at place order[c] - 1 of the
+    // row before (deal/deal_table.h), which starts kCardWidth bytes a place in.
     CellOffsets cells; // the first m set, the only ones read
     for (std::size_t column = 0; column < cards; ++column)
         cells[column] = static_cast<std::int32_t>(kCardWidth) *
