@@ -44,7 +44,8 @@ std::optional<std::int32_t> askNumber(DialogueState& state, std::string_view pro
 {
     for (;;) {
         writeText(state.output, prompt);
-        // Everything, the prompt last, must be seen before we wait.
+        // Everything, the prompt last, must be seen before we wait. A failed
+        // write stops the dialogue here, before it reads any more.
         if (!flushOutput(state.output))
             return std::nullopt;
         const NumberRead read = readNumber(state.input);
@@ -96,16 +97,14 @@ bool runDialoguePass(DialogueState& state)
         return false;
     state.n = *n;
 
-    writeText(out, texts.startHeading);
-    fillInitialRow(state.table, state.m);
-    const std::size_t startingRowAt = writeRow(out, state.table, kStartingRow, state.m);
     // Every trial deals alike: 1..m dealt once is the deal's order, and each
     // trial's row is gathered by it from the one before.
-    dealTrial(state.table, kStartingRow, state.m);
-    writeTrials(out, Pass{texts, state.m, state.n, startingRowAt, kOrderRow}, state.table);
+    makeDealOrder(state.table, state.m);
+    writeText(out, texts.startHeading);
+    writeRows(out, texts, state.table, state.m, state.n);
     writeText(out, texts.passEnd);
     // A failed write cuts the pass short: nothing more would reach anyone.
-    return state.outcome.status != Status::WriteFailed;
+    return state.outcome.status != DialogueStatus::WriteFailed;
 }
 
 int finishDialogue(DialogueState& state)
@@ -114,13 +113,13 @@ int finishDialogue(DialogueState& state)
     // One line for the first failure, in the words coreutils use.
     const Outcome& outcome = state.outcome;
     switch (outcome.status) {
-    case Status::GoingOn:
-    case Status::InputEnded:
+    case DialogueStatus::GoingOn:
+    case DialogueStatus::InputEnded:
         return 0;
-    case Status::ReadFailed:
+    case DialogueStatus::ReadFailed:
         std::fprintf(stderr, "downunder: standard input: %s\n", std::strerror(outcome.error));
         return 1;
-    case Status::WriteFailed:
+    case DialogueStatus::WriteFailed:
         std::fprintf(stderr, "downunder: write error: %s\n", std::strerror(outcome.error));
         return 1;
     }

@@ -13,8 +13,11 @@ void startInput(InputSource& in, std::FILE* file, Outcome& outcome)
 int peekByte(InputSource& in, std::size_t ahead)
 {
     assert(ahead < kLookAheadBytes);
+    // The dialogue reads nothing once a write has failed: it stops where it
+    // hands the output over before a read (askNumber).
+    assert(in.outcome->status != DialogueStatus::WriteFailed);
     while (in.end - in.start <= ahead) {
-        if (in.outcome->status != Status::GoingOn)
+        if (in.outcome->status != DialogueStatus::GoingOn)
             return EOF;
         if (in.start > 0) { // keep the unread bytes at the front
             std::copy(in.bytes.begin() + static_cast<std::ptrdiff_t>(in.start),
@@ -27,9 +30,9 @@ int peekByte(InputSource& in, std::size_t ahead)
         in.end += read.count;
         if (read.count == 0) {
             if (read.error != 0)
-                recordFailure(*in.outcome, Status::ReadFailed, read.error);
+                recordFailure(*in.outcome, DialogueStatus::ReadFailed, read.error);
             else
-                in.outcome->status = Status::InputEnded;
+                in.outcome->status = DialogueStatus::InputEnded;
         }
     }
     return static_cast<unsigned char>(in.bytes[in.start + ahead]);

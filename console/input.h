@@ -13,7 +13,9 @@
 // UTF-8 is three.
 constexpr std::size_t kLookAheadBytes = 3;
 
-// The room one read of the platform is given: a typed line or more at once.
+// The room one read of the platform is given. POSIX and Windows read files and
+// pipes a byte at a time; a Windows console gives a typed line, and the web
+// page what was typed, as far as this room holds.
 constexpr std::size_t kReadBytes = 1024;
 static_assert(kReadBytes >= kLeastReadRoom);
 
@@ -25,7 +27,8 @@ struct InputSource {
     std::size_t start = 0;
     std::size_t end = 0;
     // Where the end of the input, or a failed read, is recorded; once either
-    // is, or the dialogue has stopped for a write, nothing more is read.
+    // is, nothing more is read. (A failed write is recorded there too, and the
+    // dialogue reads nothing after it: see askNumber.)
     Outcome* outcome = nullptr;
 };
 
@@ -42,5 +45,5 @@ void takeBytes(InputSource& in, std::size_t count);
 // Whether a read has failed.
 inline bool readFailed(const InputSource& in)
 {
-    return in.outcome->status == Status::ReadFailed;
+    return in.outcome->status == DialogueStatus::ReadFailed;
 }

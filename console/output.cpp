@@ -13,13 +13,13 @@ void startOutput(Output& out, std::FILE* file, Outcome& outcome)
 
 bool flushOutput(Output& out)
 {
-    bool written = out.outcome->status != Status::WriteFailed;
+    bool written = out.outcome->status != DialogueStatus::WriteFailed;
     if (written) {
         errno = 0;
         written = writeBytes(out.file, out.form, {out.pending.data(), out.size}) &&
                   std::fflush(out.file) == 0;
         if (!written)
-            recordFailure(*out.outcome, Status::WriteFailed, errno != 0 ? errno : EIO);
+            recordFailure(*out.outcome, DialogueStatus::WriteFailed, errno != 0 ? errno : EIO);
     }
     out.size = 0;
     return written;
@@ -27,7 +27,8 @@ bool flushOutput(Output& out)
 
 void writeText(Output& out, std::string_view text)
 {
-    makeRoom(out, text.size());
+    if (!makeRoom(out, text.size()))
+        return;
     assert(out.size + text.size() <= out.pending.size());
     text.copy(out.pending.data() + out.size, text.size());
     out.size += text.size();

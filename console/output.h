@@ -30,20 +30,18 @@ void startOutput(Output& out, std::FILE* file, Outcome& outcome);
 
 // Hands the pending output to standard output; false once a write has failed.
 // After the first write that fails nothing more is written: on a full disk or
-// a closed pipe (SIGPIPE ignored) the run could only fail on.
-//
-// Handing over empties the pending output but leaves its bytes where they
-// were, until they are written over. The trials of a pass stand on this
-// (console/rows.h): each gathers its row from the row before it, in place in
-// the pending output, even when that row has just been handed over to make
-// room for the new one.
+// a closed pipe (SIGPIPE ignored) the run could only fail on. Either way the
+// pending output is empty after it.
 bool flushOutput(Output& out);
 
 // Makes room for `bytes` more in the pending output, handing it over if need
-// be; false once a write has failed. Inline: every trial of a pass asks.
+// be; false if that hand-over fails, or a write failed before it. Inline:
+// every trial of a pass asks.
 inline bool makeRoom(Output& out, std::size_t bytes)
 {
     return out.pending.size() - out.size >= bytes || flushOutput(out);
 }
 
+// Appends `text` (at most kCapacity bytes), handing the pending output over
+// first if it has no room; once a write has failed, the text is dropped there.
 void writeText(Output& out, std::string_view text);

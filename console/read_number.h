@@ -8,7 +8,8 @@
 
 #include "console/input.h"
 
-// How a read ended: the one status the dialogue acts on.
+// How the reader's read of a number or a line ended. The dialogue answers
+// each; the input side records why it ended (DialogueStatus).
 enum class ReadStatus {
     Done,       // read to its end: a number (value holds it), or a line
     NotANumber, // the offending character is still in the input

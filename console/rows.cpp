@@ -1,6 +1,7 @@
 #include "console/rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -8,47 +9,70 @@
 
 namespace {
 
-// Each card is copied as a fixed eight bytes, which the compiler turns into one
-// move; the three after the card are overwritten by the next one, or left as
-// spare room at the end of the pending output. Reading a cell reads the same
-// eight bytes, so a row's last three spare bytes must be in the buffer too.
-constexpr std::size_t kCardCopy = 8;
+static_assert(
+    [] {
+        std::size_t digits = 1;
+        for (int rest = kMaxCards; rest >= 10; rest /= 10)
+            ++digits;
+        return kCardWidth > digits;
+    }(),
+    "kCardWidth must leave a space before the largest card there can be (kMaxCards)");
+
+// Each cell is copied as a fixed kCardCopy bytes, which the compiler turns into
+// one move; the bytes past the cell are overwritten by the next one, or left
+// as spare room after the row. Reading a cell reads as many, so a row keeps
+// that spare room after its last cell.
+constexpr std::size_t kCardCopy = std::bit_ceil(kCardWidth);
+// One of the pass's own two rows: every cell there can be, and the spare room.
 constexpr std::size_t kRowCapacity = kCardWidth * kMaxCards + (kCardCopy - kCardWidth);
 
 constexpr std::size_t kMaxHeadingEnd =
     std::max(kShiftJisTexts.trialHeadingEnd.size(), kUtf8Texts.trialHeadingEnd.size());
-static_assert(TrialHeading::kDigitsEnd - 1 >=
-              std::numeric_limits<std::uint32_t>::digits10 + 1); // every 32-bit number
-static_assert(TrialHeading::kDigitsEnd + kMaxHeadingEnd <= TrialHeading::kCopy);
-// The heading is copied whole, then the row, each with its spare bytes.
-constexpr std::size_t kTrialCapacity = TrialHeading::kCopy + kRowCapacity;
-// When a trial finds no room and the pending output goes out, it is written at
-// the start, [0, kTrialCapacity), while its row is gathered from the previous
-// row, which starts no earlier than kCapacity - kTrialCapacity - kRowCapacity
-// (else there would have been room): the two must not meet.
-static_assert(2 * kTrialCapacity + kRowCapacity <= Output::kCapacity);
+static_assert(TrialHeading::kDigitsEnd - 1 >= std::numeric_limits<std::uint32_t>::digits10 + 1,
+              "TrialHeading::kDigitsEnd must leave room for every 32-bit trial number");
+static_assert(TrialHeading::kDigitsEnd + kMaxHeadingEnd <= TrialHeading::kCopy,
+              "TrialHeading::kCopy must hold the longest heading");
+// A trial in the pending output: its heading, copied as a fixed
+// TrialHeading::kCopy bytes, then its row.
+constexpr std::size_t kTrialCapacity = TrialHeading::kCopy + kCardWidth * kMaxCards;
+static_assert(kTrialCapacity <= Output::kCapacity, "Output::kCapacity must hold a whole trial");
 
-using CardText = std::array<char, kCardCopy>;
-
-// "%5d" of every card there can be, worked out once by the compiler, so the
+// The cell of every card there can be, worked out once by the compiler, so the
 // starting row is formatted by one fixed-size copy a card.
-constexpr std::array<CardText, kMaxCards + 1> kCardTexts = [] {
-    std::array<CardText, kMaxCards + 1> texts{};
+constexpr std::array<std::array<char, kCardCopy>, kMaxCards + 1> kCells = [] {
+    std::array<std::array<char, kCardCopy>, kMaxCards + 1> cells{};
     for (int card = 0; card <= kMaxCards; ++card) {
-        CardText& text = texts[static_cast<std::size_t>(card)];
         int rest = card;
-        for (std::size_t place = kCardWidth; place-- > 0;) {
-            text[place] =
+        for (std::size_t place = kCardWidth; place-- > 0; rest /= 10)
+            cells[static_cast<std::size_t>(card)][place] =
                 place + 1 == kCardWidth || rest != 0 ? static_cast<char>('0' + rest % 10) : ' ';
-            rest /= 10;
-        }
     }
-    return texts;
+    return cells;
 }();
 
-std::size_t cardsOf(std::int32_t m)
+// Where each card of a trial's row comes from: the byte offset of its cell in
+// the row before, column by column (the deal's order, cards counted from 1).
+using CellOffsets = std::array<std::int32_t, kMaxCards>;
+
+// Gathers a trial's row into `row` from the row before it, `from`.
+void gatherRow(char* row, const char* from, const CellOffsets& cells, std::size_t cards)
 {
-    return static_cast<std::size_t>(std::max(m, 0));
+    const auto gather = [&](std::size_t column, std::size_t cell) {
+        const auto offset = static_cast<std::size_t>(cells.data()[column]);
+        assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
+        // std::copy_n stays inline where _FORTIFY_SOURCE would make memcpy a call.
+        std::copy_n(from + offset, kCardCopy, row + kCardWidth * cell);
+    };
+    // Four cards a step: the loop's own count and jump would cost as much as a card.
+    std::size_t column = 0;
+    for (; column + 4 <= cards; column += 4, row += 4 * kCardWidth) {
+        gather(column, 0);
+        gather(column + 1, 1);
+        gather(column + 2, 2);
+        gather(column + 3, 3);
+    }
+    for (; column < cards; ++column, row += kCardWidth)
+        gather(column, 0);
 }
 
 } // namespace
@@ -86,83 +110,46 @@ void stepTrialHeading(TrialHeading& heading)
     ++heading.size;
 }
 
-std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t m)
+void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int32_t m,
+               std::int32_t n)
 {
-    makeRoom(out, kRowCapacity);
-    const std::size_t start = out.size;
-    char* next = out.pending.data() + start;
-    for (std::size_t column = 0; column < cardsOf(m); ++column) {
-        const std::int32_t card = cardAt(table, row, static_cast<int>(column));
-        assert(card >= 1 && card <= kMaxCards);
-        // std::copy_n stays inline where _FORTIFY_SOURCE would make memcpy a call.
-        std::copy_n(kCardTexts.data()[card].data(), kCardCopy, next);
-        next += kCardWidth;
-    }
-    out.size = static_cast<std::size_t>(next - out.pending.data());
-    return start;
-}
+    assert(m <= kMaxCards);
+    const std::size_t cards = static_cast<std::size_t>(std::max(m, 0));
+    const std::size_t rowSize = kCardWidth * cards;
+    // The row before and the row being gathered, in turn. Every byte a trial
+    // reads has been written: each cell's copy writes its spare room too.
+    std::array<std::array<char, kRowCapacity>, 2> rows;
+    char* before = rows[0].data();
+    char* next = rows[1].data();
 
-namespace {
+    // The starting row: card column + 1 in each column, formatted once.
+    for (std::size_t column = 0; column < cards; ++column)
+        std::copy_n(kCells.data()[column + 1].data(), kCardCopy, before + kCardWidth * column);
+    if (!makeRoom(out, rowSize))
+        return;
+    std::copy_n(before, rowSize, out.pending.data() + out.size);
+    out.size += rowSize;
 
-// Where each card of a trial's row comes from: the byte offset of its cell in
-// the row before, column by column.
-using CellOffsets = std::array<std::int32_t, kMaxCards>;
-
-// The deal's order (row `order` of the table: the dealt 1..m) as cell offsets.
-void makeCellOffsets(CellOffsets& cells, const DealTable& table, int order, std::size_t cards)
-{
+    // Place c of each trial's row takes the card at place order[c] - 1 of the
+    // row before (deal/deal_table.h), which starts kCardWidth bytes a place in.
+    CellOffsets cells; // the first m set, the only ones read
     for (std::size_t column = 0; column < cards; ++column)
         cells[column] = static_cast<std::int32_t>(kCardWidth) *
-                        (cardAt(table, order, static_cast<int>(column)) - 1);
-}
-
-// A trial's heading, then its row, gathered from the row at `previous`; gives
-// where the new row starts. The caller has made room for kTrialCapacity.
-std::size_t appendTrial(Output& out, const TrialHeading& heading, std::size_t previous,
-                        const CellOffsets& cells, std::size_t cards)
-{
-    assert(out.size + kTrialCapacity <= out.pending.size());
-    assert(previous + kCardWidth * cards + (kCardCopy - kCardWidth) <= out.pending.size());
-    char* const pending = out.pending.data();
-    // Two halves: each is one move, where a whole copy_n of 32 bytes is a call.
-    constexpr std::size_t kHalf = TrialHeading::kCopy / 2;
-    const char* const headingText = heading.text.data() + heading.start;
-    std::copy_n(headingText, kHalf, pending + out.size);
-    std::copy_n(headingText + kHalf, kHalf, pending + out.size + kHalf);
-    const std::size_t start = out.size + heading.size;
-    const char* const from = pending + previous;
-    char* next = pending + start;
-    const auto gather = [&](std::size_t column, std::size_t cell) {
-        const auto offset = static_cast<std::size_t>(cells.data()[column]);
-        assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
-        std::copy_n(from + offset, kCardCopy, next + kCardWidth * cell);
-    };
-    // Four cards a step: the loop's own count and jump would cost as much as a card.
-    std::size_t column = 0;
-    for (; column + 4 <= cards; column += 4, next += 4 * kCardWidth) {
-        gather(column, 0);
-        gather(column + 1, 1);
-        gather(column + 2, 2);
-        gather(column + 3, 3);
-    }
-    for (; column < cards; ++column, next += kCardWidth)
-        gather(column, 0);
-    out.size = start + kCardWidth * cards;
-    return start;
-}
-
-} // namespace
-
-void writeTrials(Output& out, const Pass& pass, const DealTable& table)
-{
-    const std::size_t cards = cardsOf(pass.m);
-    CellOffsets cells; // the first m set, the only ones read
-    makeCellOffsets(cells, table, pass.orderRow, cards);
-    std::size_t previous = pass.startingRowAt;
-    TrialHeading heading = trialHeading(1, pass.texts.trialHeadingEnd);
+                        (cardAt(table, kOrderRow, static_cast<int>(column)) - 1);
+    TrialHeading heading = trialHeading(1, texts.trialHeadingEnd);
     // Counting down, so that the largest n cannot overflow the count.
-    for (std::int32_t left = pass.n; left > 0 && makeRoom(out, kTrialCapacity); --left) {
-        previous = appendTrial(out, heading, previous, cells, cards);
+    for (std::int32_t left = n; left > 0 && makeRoom(out, kTrialCapacity); --left) {
+        gatherRow(next, before, cells, cards);
+        // The heading in two halves: each is one move, where a whole copy_n of
+        // 32 bytes is a call. Then the row, over the heading's spare bytes.
+        char* const at = out.pending.data() + out.size;
+        constexpr std::size_t kHalf = TrialHeading::kCopy / 2;
+        const char* const headingText = heading.text.data() + heading.start;
+        std::copy_n(headingText, kHalf, at);
+        std::copy_n(headingText + kHalf, kHalf, at + kHalf);
+        std::copy_n(next, rowSize, at + heading.size);
+        out.size += heading.size + rowSize;
+        std::swap(before, next);
         stepTrialHeading(heading);
     }
 }

@@ -1,10 +1,10 @@
-// The rows of a pass as the dialogue prints them: every card in five places
-// ("%5d"), and the heading before each trial's row. Written straight into the
-// pending output: this is the hot path of a pass.
+// The rows of a pass as the dialogue prints them: every card right-aligned in
+// kCardWidth places ("%5d"), and the heading before each trial's row. This is
+// the hot path of a pass.
 //
 // Only the starting row is formatted. Every trial's row is gathered from the
-// row before it, still in the pending output, one five-byte cell a card in the
-// deal's order:
+// row before it, one cell a card in the deal's order, into a row of the pass's
+// own, then copied into the pending output:
 //
 //   before     "    1    2    3    4    5"
 //   order       1    3    5    4    2       (the deal of 1..5)
@@ -23,6 +23,8 @@
 // The places a card takes in a row ("%5d"). The web page's terminal fits its
 // columns to whole cards and takes this figure from here through its build.
 inline constexpr std::size_t kCardWidth = 5;
+static_assert(80 % kCardWidth == 0,
+              "kCardWidth must divide 80, so that an 80-column console holds whole cards");
 
 // A trial's heading as text: "\n", the trial number, then the heading's end.
 // Stepped from one trial to the next, so no number is formatted per trial.
@@ -43,23 +45,9 @@ TrialHeading trialHeading(std::uint32_t trial, std::string_view end);
 // The next trial's heading. Needs a trial number below 9999999999.
 void stepTrialHeading(TrialHeading& heading);
 
-// The first m cards of `row`, with no line end. Gives where the row's text
-// starts in the pending output, for the first trial to gather from.
-std::size_t writeRow(Output& out, const DealTable& table, int row, std::int32_t m);
-
-// A pass, as its trials are written.
-struct Pass {
-    const Texts& texts;
-    std::int32_t m;
-    std::int32_t n;
-    std::size_t startingRowAt; // where the starting row's text is in the pending output
-    int orderRow;              // the row of the deal table that holds the deal's order
-};
-
-// Trials 1 to n, each a heading and a row: the first gathered from the
-// starting row, each next one from the one before, in the deal's order, which
-// row pass.orderRow of `table` holds (1..m dealt once). The starting row must be
-// the last thing written, and each row is read where it stands in the pending
-// output (see flushOutput). Stops early once a write has failed; with n <= 0
-// writes nothing.
-void writeTrials(Output& out, const Pass& pass, const DealTable& table);
+// The starting row 1..m, then trials 1 to n, each its heading and its row,
+// gathered by the deal's order that row kOrderRow of `table` holds
+// (makeDealOrder). No line end after the last row. Stops early once a write
+// has failed; with m <= 0 the rows are empty, with n <= 0 there is no trial.
+void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int32_t m,
+               std::int32_t n);

@@ -9,6 +9,13 @@ void fillInitialRow(DealTable& table, std::int32_t m)
         table.rows[0][i] = i + 1;
 }
 
+void makeDealOrder(DealTable& table, std::int32_t m)
+{
+    fillInitialRow(table, m);
+    dealTrial(table, 0, m);
+    static_assert(kOrderRow == 0 + 1, "dealTrial deals row 0 into row 1");
+}
+
 void dealTrial(DealTable& table, int source, std::int32_t m)
 {
     assert(source >= 0 && source < kTableRows - 1 && m <= kMaxCards);

@@ -1,14 +1,19 @@
 // What the program must do, written down apart from its code, so that a wrong
-// byte or a wrong move there is caught: its texts as Shift_JIS bytes, and the
-// down-under rule in its plainest form.
+// byte or a wrong move there is caught: its texts as Shift_JIS bytes, the
+// full-width forms it reads, the down-under rule in its plainest form, and a
+// deck as a row shows it. Of the program it takes the card width alone, the
+// one figure that the tests, the page and the program all follow.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <iconv.h>
+
+#include "console/rows.h" // kCardWidth
 
 namespace reference {
 
@@ -18,6 +23,7 @@ inline const std::string kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94
 inline const std::string kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46" "n = ";
 inline const std::string kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
 inline const std::string kTrialSuffix = "\x89\xf1\x96\xda:\n";
+inline const std::string kPassEnd = "\n"; // the last row's line end
 inline const std::string kNotANumber =
     "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
 inline const std::string kTooManyCards =
@@ -98,6 +104,29 @@ inline Deck deal(const Deck& deck)
         }
     }
     return dealt;
+}
+
+// A deck dealt by the deal's order (1..m dealt once): place c of the dealt deck
+// holds the card at place order[c] - 1 of `deck` (places from 0, cards from 1).
+inline Deck dealtBy(const Deck& order, const Deck& deck)
+{
+    Deck dealt;
+    for (const int card : order)
+        dealt.push_back(deck.at(static_cast<std::size_t>(card - 1)));
+    return dealt;
+}
+
+// A deck as a row shows it: each card right-aligned in kCardWidth places
+// ("%5d"), no line end. Every row the tests expect is made here.
+inline std::string rowText(const Deck& deck)
+{
+    std::string row;
+    for (const int card : deck) {
+        const std::string digits = std::to_string(card);
+        row.append(kCardWidth - std::min(kCardWidth, digits.size()), ' ');
+        row += digits;
+    }
+    return row;
 }
 
 } // namespace reference

@@ -155,19 +155,19 @@ struct Transcript {
     {
         check(eat(text), what);
     }
-    // Cards of five characters each, up to the next line feed or the end.
+    // Cards of kCardWidth characters each, up to the next line feed or the end.
     std::vector<int> row()
     {
         std::vector<int> cards;
         cards.reserve(kMaxCards);
         while (!rest.empty() && rest.front() != '\n') {
-            if (cut && rest.size() < 5) {
+            if (cut && rest.size() < kCardWidth) {
                 rest = {}; // a card cut short
                 break;
             }
-            check(rest.size() >= 5, "a card cut short");
-            std::string_view field = rest.substr(0, 5);
-            rest.remove_prefix(5);
+            check(rest.size() >= kCardWidth, "a card cut short");
+            std::string_view field = rest.substr(0, kCardWidth);
+            rest.remove_prefix(kCardWidth);
             while (!field.empty() && field.front() == ' ')
                 field.remove_prefix(1);
             int card = 0;

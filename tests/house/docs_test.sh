@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The READMEs and the documents they link, in step: the Japanese README holds
-# the English one's two commands exactly, so that they cannot drift apart on
-# what a newcomer runs; right after the commands both open with the map (the
+# the English one's two commands and its quick loop exactly, so that they
+# cannot drift apart on what a newcomer runs; right after the commands both open with the map (the
 # Layout, one pass, the glossary); every local link leads to a file; and each
 # document under doc/ has its twin in the other language, linked from the
 # README of its own language.
@@ -18,6 +18,12 @@ commands=$(awk '/^(Build and start the program|Build and run every test):$/ { wa
 while IFS= read -r command; do
     grep -qxF -- "$command" README.ja.md || fail "README.ja.md lacks the command:"$'\n'"$command"
 done <<<"$commands"
+
+# The quick loop beside them, the same in both.
+quick=$(awk '/^The quick loop while changing the code/ { want = 1; next }
+             want && /^    [^ ]/ { print; exit }' README.md)
+[[ -n $quick ]] || fail "README.md does not give the quick loop after its two commands"
+grep -qxF -- "$quick" README.ja.md || fail "README.ja.md lacks the quick loop:"$'\n'"$quick"
 
 head -n 5 README.md | grep -qF '(README.ja.md)' || fail "README.md does not link to README.ja.md at its top"
 head -n 5 README.ja.md | grep -qF '(README.md)' || fail "README.ja.md does not link to README.md at its top"

@@ -46,8 +46,11 @@ void BM_DealTrial(benchmark::State& state)
 }
 BENCHMARK(BM_DealTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// What a trial costs the program now: its heading copied, and its row gathered
-// from the one before, straight into the pending output.
+// What a trial costs the program now: its row gathered from the one before,
+// then its heading and its row copied into the pending output. A full pass's
+// rows each time, the starting row's cost spread over its trials.
+constexpr int kTrialsPerPass = 255;
+
 void BM_GatherTrial(benchmark::State& state)
 {
     Streams streams;
@@ -56,15 +59,13 @@ void BM_GatherTrial(benchmark::State& state)
     Outcome outcome;
     out->file = streams.out;
     out->outcome = &outcome;
-    fillInitialRow(*table, kMaxCards);
-    writeRow(*out, *table, kStartingRow, kMaxCards);
-    dealTrial(*table, kStartingRow, kMaxCards);
-    constexpr std::size_t kRowBytes = 5 * kMaxCards;
+    makeDealOrder(*table, kMaxCards);
     for (auto _ : state) {
-        // The row just written is the last thing in the pending output.
-        writeTrials(*out, {kShiftJisTexts, kMaxCards, 1, out->size - kRowBytes, kOrderRow}, *table);
+        out->size = 0;
+        writeRows(*out, kShiftJisTexts, *table, kMaxCards, kTrialsPerPass);
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * kTrialsPerPass);
 }
 BENCHMARK(BM_GatherTrial)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -168,12 +169,13 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& median = reporter.medians;
-    const auto ratio = [&](const char* name, const char* of, const char* to) {
+    const auto ratio = [&](const char* name, const char* of, const char* to, double per = 1) {
         if (median.count(of) && median.count(to))
-            std::printf("%-40s %8.3f\n", name, median.at(of) / median.at(to));
+            std::printf("%-40s %8.3f\n", name, median.at(of) / per / median.at(to));
     };
     ratio("the deal, to the plain close-up deal", "BM_DealTrial", "BM_PlainDealTrial");
-    ratio("a trial gathered, to the plain deal alone", "BM_GatherTrial", "BM_PlainDealTrial");
+    ratio("a trial gathered, to the plain deal alone", "BM_GatherTrial", "BM_PlainDealTrial",
+          kTrialsPerPass);
     ratio("a full pass, to the floor", "BM_FullPass", "BM_CopyOutputOnce");
     ratio("a full pass, to the plain pass", "BM_FullPass", "BM_PlainPass");
     benchmark::Shutdown();

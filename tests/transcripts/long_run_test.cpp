@@ -35,6 +35,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "compare.h"
 #include "reference.h"
 
 namespace {
@@ -78,11 +79,8 @@ class ExpectedOutput {
         passStart_ = form(kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading);
         trialSuffix_ = form(kTrialSuffix);
         inputEnd_ = form(kQuitHint + kCardPrompt) + "\n";
-        for (int card = 0; card <= 100; ++card) {
-            char cell[16];
-            std::snprintf(cell, sizeof cell, "%5d", card);
-            std::memcpy(cells_[card].data(), cell, 5);
-        }
+        for (int card = 0; card <= kMaxCards; ++card)
+            cells_.push_back(rowText({card}));
     }
 
     // Appends the next piece to `text`; false once there is none.
@@ -98,20 +96,12 @@ class ExpectedOutput {
         const Pass& p = passes_[pass_];
         if (trial_ < 0) {
             deck_ = startingDeck(p.m);
-            // The deal moves places, whatever the cards on them: dealing the
-            // places 0..m-1 once says where each card of every trial comes from.
-            Deck places(deck_.size());
-            for (std::size_t i = 0; i < places.size(); ++i)
-                places[i] = static_cast<int>(i);
-            from_ = deal(places);
+            order_ = deal(deck_);
             text += passStart_;
             appendRow(text);
             trial_ = 0;
         } else if (trial_ < p.n) {
-            dealt_.resize(deck_.size());
-            for (std::size_t i = 0; i < deck_.size(); ++i)
-                dealt_[i] = deck_[static_cast<std::size_t>(from_[i])];
-            deck_.swap(dealt_);
+            deck_ = dealtBy(order_, deck_);
             ++trial_;
             text += '\n';
             text += std::to_string(trial_);
@@ -127,23 +117,20 @@ class ExpectedOutput {
     }
 
   private:
+    // The row of deck_, as rowText makes it, a card's text at a time.
     void appendRow(std::string& text) const
     {
-        std::size_t at = text.size();
-        text.resize(at + 5 * deck_.size());
-        for (int card : deck_) {
-            std::memcpy(text.data() + at, cells_[static_cast<std::size_t>(card)].data(), 5);
-            at += 5;
-        }
+        for (int card : deck_)
+            text += cells_[static_cast<std::size_t>(card)];
     }
 
     std::vector<Pass> passes_;
     std::optional<int> lastTrial_;
     std::string passStart_, trialSuffix_, inputEnd_;
-    std::array<std::array<char, 5>, 101> cells_;
+    std::vector<std::string> cells_; // each card's text, from card 0
     std::size_t pass_ = 0;
     int trial_ = -1; // -1 before the starting deck
-    Deck deck_, dealt_, from_;
+    Deck deck_, order_;
     bool done_ = false;
 };
 
@@ -197,16 +184,13 @@ std::string compareStream(int fd, ExpectedOutput& expected, bool toTheEnd,
         if (count < 0)
             return place() + "no output within the deadline";
         if (count == 0)
-            return place() + "the output ends; expected next: " + want.substr(at, 40);
+            return place() + "the output ends; expected next: \"" +
+                   compare::escaped(want.substr(at, 32)) + "\"";
         const auto size = static_cast<std::size_t>(count);
-        const auto parted = std::mismatch(got.begin(), got.begin() + count, want.begin() + at);
-        if (parted.first != got.begin() + count) {
-            compared += static_cast<std::uint64_t>(parted.first - got.begin());
-            return place() + "got \"" +
-                   std::string(parted.first, std::min(parted.first + 40, got.begin() + count)) +
-                   "\", expected \"" +
-                   want.substr(static_cast<std::size_t>(parted.second - want.begin()), 40) + "\"";
-        }
+        const std::string parted = compare::firstDifference(
+            std::string_view(got.data(), size), std::string_view(want).substr(at, size), compared);
+        if (!parted.empty())
+            return parted;
         at += size;
         compared += size;
     }
@@ -217,7 +201,9 @@ std::string compareStream(int fd, ExpectedOutput& expected, bool toTheEnd,
             return place() + (count < 0
                                   ? "no end within the deadline"
                                   : "more output: \"" +
-                                        std::string(more, static_cast<std::size_t>(count)) + "\"");
+                                        compare::escaped(std::string_view(
+                                            more, static_cast<std::size_t>(count))) +
+                                        "\"");
     }
     return "";
 }
@@ -241,7 +227,10 @@ struct Launch {
 pid_t startProgram(const Launch& launch, std::initializer_list<int> closeInChild)
 {
     const char* program = std::getenv("DOWNUNDER_COMMAND");
-    const std::string command = "exec " + std::string(program ? program : "false");
+    if (program == nullptr || *program == '\0')
+        ADD_FAILURE() << "DOWNUNDER_COMMAND is not set: it names the program to test "
+                         "(ctest sets it; by hand, DOWNUNDER_COMMAND=build/dev/downunder)";
+    const std::string command = "exec " + std::string(program && *program ? program : "false");
     // The sanitizers' own settings go through; nothing else of the test's.
     std::vector<std::string> environment = launch.environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -415,7 +404,8 @@ TEST(LongRun, PassesMatchTheReferenceAsTheyStream)
             close(fd);
 
         ExpectedOutput expected(c.passes, c.terminal, c.lastTrial);
-        EXPECT_EQ(compareStream(reader, expected, !c.lastTrial), "");
+        const std::string parted = compareStream(reader, expected, !c.lastTrial);
+        EXPECT_TRUE(parted.empty()) << parted;
         close(reader);
         EXPECT_EQ(howItEnded(child), c.ended);
         EXPECT_EQ(errors.said(), c.said);
@@ -458,16 +448,12 @@ class LineReader {
 };
 
 // Tells whether a row holds the cards 1..m in some order, each once, each
-// written as "%5d".
+// as the starting row writes it.
 class CardCheck {
   public:
-    explicit CardCheck(int m) : seenIn_(static_cast<std::size_t>(m) + 1)
+    explicit CardCheck(int m)
+        : startingRow_(rowText(startingDeck(m))), seenIn_(static_cast<std::size_t>(m) + 1)
     {
-        for (int card = 1; card <= m; ++card) {
-            char cell[16];
-            std::snprintf(cell, sizeof cell, "%5d", card);
-            startingRow_.append(cell, 5);
-        }
     }
 
     const std::string& startingRow() const
@@ -480,13 +466,13 @@ class CardCheck {
         ++rows_;
         if (row.size() != startingRow_.size())
             return false;
-        for (std::size_t at = 0; at < row.size(); at += 5) {
+        for (std::size_t at = 0; at < row.size(); at += kCardWidth) {
             std::size_t card = 0;
-            for (std::size_t i = at; i < at + 5; ++i)
+            for (std::size_t i = at; i < at + kCardWidth; ++i)
                 if (row[i] != ' ')
                     card = card * 10 + static_cast<std::size_t>(row[i] - '0');
             if (card < 1 || card >= seenIn_.size() || seenIn_[card] == rows_ ||
-                row.compare(at, 5, startingRow_, 5 * (card - 1), 5) != 0)
+                row.compare(at, kCardWidth, startingRow_, kCardWidth * (card - 1), kCardWidth) != 0)
                 return false;
             seenIn_[card] = rows_;
         }
@@ -611,7 +597,8 @@ TEST(LongRun, AWriteCutShortByAFileSizeLimit)
         const int written = open(outputPath.c_str(), O_RDONLY);
         ASSERT_GE(written, 0);
         ExpectedOutput expected(c.passes, false);
-        EXPECT_EQ(compareStream(written, expected, true, c.limit), "");
+        const std::string parted = compareStream(written, expected, true, c.limit);
+        EXPECT_TRUE(parted.empty()) << parted;
         close(written);
         std::filesystem::remove(outputPath);
     }

@@ -29,16 +29,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "compare.h"
 #include "transcripts.h"
 
 namespace {
 
 using namespace reference;
 
+// The program to run, from DOWNUNDER_COMMAND; without it the test fails and
+// says so, rather than compare the expected bytes with no program's.
 std::string programCommand()
 {
     const char* command = std::getenv("DOWNUNDER_COMMAND");
-    return command ? command : "";
+    if (command == nullptr || *command == '\0') {
+        ADD_FAILURE() << "DOWNUNDER_COMMAND is not set: it names the program to test "
+                         "(ctest sets it; by hand, DOWNUNDER_COMMAND=build/dev/downunder)";
+        return "false";
+    }
+    return command;
 }
 
 bool crlfPlatform()
@@ -147,8 +155,7 @@ void expectTranscript(const Transcript& t, const std::string& input)
 {
     const ProgramRun run = runProgram(input);
     EXPECT_EQ(run.status, 0) << diagnosis(run);
-    // Compare as a whole so that a failure shows where the bytes part.
-    EXPECT_EQ(run.output, asWritten(t.output)) << diagnosis(run);
+    EXPECT_PRED_FORMAT2(compare::sameBytes, run.output, asWritten(t.output)) << diagnosis(run);
 }
 
 TEST(Transcript, EveryCaseWithLfAndWithCrLfInput)
@@ -404,7 +411,7 @@ void expectArrives(int fd, const std::string& expected)
             break;
         got.append(bytes, static_cast<std::size_t>(count));
     }
-    EXPECT_EQ(got, expected);
+    EXPECT_PRED_FORMAT2(compare::sameBytes, got, expected);
 }
 
 TEST(Transcript, APipeSeesEachPromptBeforeTheProgramWaits)
@@ -532,7 +539,7 @@ TEST(Transcript, NonBlockingStreamsAreWaitedOn)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(readFile(errorPath), "");
-        EXPECT_EQ(output, asWritten(t.output));
+        EXPECT_PRED_FORMAT2(compare::sameBytes, output, asWritten(t.output));
         std::filesystem::remove(errorPath);
     }
 }
@@ -705,7 +712,7 @@ TEST(PseudoTerminal, TheBytesFollowTheLocale)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(got, c.utf8 ? utf8Of(shiftJis) : shiftJis);
+        EXPECT_PRED_FORMAT2(compare::sameBytes, got, c.utf8 ? utf8Of(shiftJis) : shiftJis);
     }
     std::filesystem::remove(inputPath);
 }

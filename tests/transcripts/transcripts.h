@@ -2,7 +2,6 @@
 // output it answers with (as files and pipes get it: Shift_JIS, LF).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,11 @@ namespace reference {
 // The input ended at the card prompt.
 inline const std::string kEndAtCardPrompt = kQuitHint + kCardPrompt + "\n";
 
-inline std::string cardLine(const Deck& deck)
-{
-    std::string line;
-    char card[16];
-    for (int c : deck) {
-        std::snprintf(card, sizeof card, "%5d", c);
-        line += card;
-    }
-    return line;
-}
-
 // What a pass writes after its two prompts.
 inline std::string passBody(int m, int n)
 {
     Deck deck = startingDeck(m);
-    std::string text = kStartHeading + cardLine(deck);
+    std::string text = kStartHeading + rowText(deck);
     for (int trial = 1; trial <= n; ++trial) {
         deck = deal(deck);
         // Appended piece by piece: g++ 12 at -O3 gives a false -Wrestrict on the
@@ -36,9 +24,9 @@ inline std::string passBody(int m, int n)
         text += '\n';
         text += std::to_string(trial);
         text += kTrialSuffix;
-        text += cardLine(deck);
+        text += rowText(deck);
     }
-    return text + "\n";
+    return text + kPassEnd;
 }
 
 inline std::string pass(int m, int n)
@@ -56,9 +44,9 @@ inline const std::vector<Transcript>& transcripts()
 {
     static const std::vector<Transcript> all = {
         {"plain pass", "3\n2\n",
-         kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading + "    1    2    3" + "\n1" +
-             kTrialSuffix + "    1    3    2" + "\n2" + kTrialSuffix + "    1    2    3" + "\n" +
-             kEndAtCardPrompt},
+         kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading + rowText({1, 2, 3}) + "\n1" +
+             kTrialSuffix + rowText({1, 3, 2}) + "\n2" + kTrialSuffix + rowText({1, 2, 3}) +
+             kPassEnd + kEndAtCardPrompt},
         {"five cards", "5\n2\n", pass(5, 2) + kEndAtCardPrompt},
         {"both numbers on one line", "5 2\n", pass(5, 2) + kEndAtCardPrompt},
         {"numbers left over go to the next pass", "5 2 3 1\n",

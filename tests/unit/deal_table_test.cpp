@@ -140,72 +140,74 @@ TEST_F(DealTableTest, LastCardOfFirstTrialFollowsThePowersOfTwo)
     }
 }
 
-TEST_F(DealTableTest, WritesOnlyTheFirstMCellsOfTheTwoRows)
+// Whether every cell but the first m of rows `source` and source+1 still holds -7.
+testing::AssertionResult onlyTheTwoRowsTouched(const DealTable& table, int source, int m)
 {
-    for (int m : {0, 1, 5, kMaxCards}) {
-        SCOPED_TRACE(testing::Message() << "m = " << m);
+    for (int row = 0; row < kTableRows; ++row)
+        for (int column = row == source || row == source + 1 ? std::max(m, 0) : 0;
+             column < kMaxCards; ++column)
+            if (cardAt(table, row, column) != -7)
+                return testing::AssertionFailure() << "row " << row << " column " << column;
+    return testing::AssertionSuccess();
+}
+
+// The deal writes the first m cells of its two rows and nothing else, from
+// any source row; with no cards it touches nothing, and so does the filling.
+TEST_F(DealTableTest, TouchesOnlyTheFirstMCellsOfItsTwoRows)
+{
+    const struct {
+        int m;
+        int source;
+    } cases[] = {{0, 0},  {1, 0},   {5, 0},    {kMaxCards, 0}, {-5, 0},
+                 {0, 1},  {0, 254}, {-5, 254}, {5, 17},        {kMaxCards, kTableRows - 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "m = " << c.m << ", source " << c.source);
         fillWith(-7);
-        fillInitialRow(table, m);
-        dealTrial(table, 0, m);
-        for (int row = 0; row < kTableRows; ++row)
-            for (int column = row < 2 ? m : 0; column < kMaxCards; ++column)
-                ASSERT_EQ(cardAt(table, row, column), -7) << "row " << row << " column " << column;
+        if (c.source == 0)
+            fillInitialRow(table, c.m);
+        else
+            for (int column = 0; column < c.m; ++column)
+                table.rows[static_cast<std::size_t>(c.source)][column] = column + 1;
+        dealTrial(table, c.source, c.m);
+        EXPECT_EQ(rowOf(table, c.source + 1, std::max(c.m, 0)), deal(startingDeck(c.m)));
+        EXPECT_TRUE(onlyTheTwoRowsTouched(table, c.source, c.m));
     }
 }
 
-TEST_F(DealTableTest, NoCardsTouchesNoRowFromAnySource)
+// The source row is the deal's working pile: what it holds afterwards is the
+// pile's last moves, exactly.
+TEST_F(DealTableTest, TheSourceRowIsUsedUpAsThePile)
 {
-    fillWith(-7);
-    for (int source : {0, 1, 254})
-        dealTrial(table, source, 0);
-    dealTrial(table, kTableRows - 2, -5);
-    fillInitialRow(table, -5);
-    for (int row = 0; row < kTableRows; ++row)
-        for (int column = 0; column < kMaxCards; ++column)
-            ASSERT_EQ(cardAt(table, row, column), -7);
+    const KnownTrials cases[] = {
+        {1, {{1}}},               // one card: nothing moves
+        {2, {{2, 2}}},
+        {5, {{2, 4, 2, 2, 5}}},
+    };
+    for (const KnownTrials& known : cases) {
+        SCOPED_TRACE(testing::Message() << "m = " << known.m);
+        fillInitialRow(table, known.m);
+        dealTrial(table, 0, known.m);
+        EXPECT_EQ(rowOf(table, 0, known.m), known.trials[0]);
+    }
 }
 
-TEST_F(DealTableTest, TheSourceRowIsConsumed)
-{
-    fillInitialRow(table, 5);
-    dealTrial(table, 0, 5);
-    EXPECT_NE(rowOf(table, 0, 5), startingDeck(5));
-
-    fillInitialRow(table, 1);
-    dealTrial(table, 0, 1);
-    EXPECT_EQ(rowOf(table, 0, 1), Row{1}); // one card: nothing moves
-}
-
-// The deal's order, 1..m dealt once, applied to any deck must deal it as the
-// rule does: a deck of distinct values other than 1..m, so that a place is not
-// mistaken for the card there.
+// The deal's order, 1..m dealt once into row kOrderRow, applied to any deck
+// must deal it as the rule does: a deck of distinct values other than 1..m, so
+// that a place is not mistaken for the card there. Only the two rows change.
 TEST_F(DealTableTest, TheDealOrderDealsAnyDeckAsTheRuleDoes)
 {
-    for (int m = 0; m <= kMaxCards; ++m) {
+    for (int m = -1; m <= kMaxCards; ++m) {
+        SCOPED_TRACE(testing::Message() << "m = " << m);
         fillWith(-7);
-        fillInitialRow(table, m);
-        dealTrial(table, 0, m);
+        makeDealOrder(table, m);
         Row deck;
         for (int place = 0; place < m; ++place)
             deck.push_back(1000 - 7 * place);
-        Row byOrder;
-        for (int column = 0; column < m; ++column) {
-            const int card = cardAt(table, 1, column);
-            ASSERT_GE(card, 1) << "m = " << m;
-            ASSERT_LE(card, m) << "m = " << m;
-            byOrder.push_back(deck[static_cast<std::size_t>(card - 1)]);
-        }
-        EXPECT_EQ(byOrder, deal(deck)) << "m = " << m;
-        // Only the two rows it deals in, and within them only m cells.
-        for (int row = 0; row < kTableRows; ++row)
-            for (int column = row < 2 ? std::max(m, 0) : 0; column < kMaxCards; ++column)
-                ASSERT_EQ(cardAt(table, row, column), -7) << "m = " << m;
+        const Row order = rowOf(table, kOrderRow, std::max(m, 0));
+        ASSERT_EQ(order, deal(startingDeck(m)));
+        EXPECT_EQ(reference::dealtBy(order, deck), deal(deck));
+        EXPECT_TRUE(onlyTheTwoRowsTouched(table, kOrderRow - 1, m));
     }
-    fillWith(-7);
-    fillInitialRow(table, -5);
-    dealTrial(table, 0, -5);
-    for (int column = 0; column < kMaxCards; ++column)
-        ASSERT_EQ(cardAt(table, 0, column), -7);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-// The output side's contract: handing the pending output over leaves its
-// bytes where they were (the trials of a pass gather from them), a failed
-// write is recorded with its errno and stops all later writes, and the first
-// failure is the one the run reports.
+// The output side's contract: a failed write is recorded with its errno and
+// stops all later writes, and the first failure is the one the run reports.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,7 +21,7 @@ std::string contentsOf(std::FILE* file)
     return bytes;
 }
 
-TEST(FlushOutput, LeavesThePendingBytesWhereTheyWere)
+TEST(FlushOutput, RecordsTheFirstFailureAndWritesNothingAfterIt)
 {
     if (std::FILE* full = std::fopen("/dev/full", "w"))
         std::fclose(full);
@@ -32,29 +30,30 @@ TEST(FlushOutput, LeavesThePendingBytesWhereTheyWere)
     const std::string text = "    1    3    5    4    2\n2\x89\xf1\x96\xda:\n";
     const struct {
         const char* name;
-        bool diskFull; // the write fails with ENOSPC
-        Status before; // the outcome before the hand-over
-        Status after;  // and after it
-        int error;     // the errno recorded
+        bool diskFull;         // the write fails with ENOSPC
+        DialogueStatus before; // the outcome before the hand-over
+        DialogueStatus after;  // and after it
+        int error;             // the errno recorded
     } cases[] = {
-        {"all written", false, Status::GoingOn, Status::GoingOn, 0},
-        {"all written after the input ended", false, Status::InputEnded, Status::InputEnded, 0},
-        {"the disk is full", true, Status::GoingOn, Status::WriteFailed, ENOSPC},
-        {"a failure after the input ended", true, Status::InputEnded, Status::WriteFailed, ENOSPC},
-        {"a failed read stays the failure reported", true, Status::ReadFailed, Status::ReadFailed,
-         ECONNRESET},
+        {"all written", false, DialogueStatus::GoingOn, DialogueStatus::GoingOn, 0},
+        {"all written after the input ended", false, DialogueStatus::InputEnded,
+         DialogueStatus::InputEnded, 0},
+        {"the disk is full", true, DialogueStatus::GoingOn, DialogueStatus::WriteFailed, ENOSPC},
+        {"a failure after the input ended", true, DialogueStatus::InputEnded,
+         DialogueStatus::WriteFailed, ENOSPC},
+        {"a failed read stays the failure reported", true, DialogueStatus::ReadFailed,
+         DialogueStatus::ReadFailed, ECONNRESET},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::FILE* file = c.diskFull ? std::fopen("/dev/full", "w") : std::tmpfile();
         ASSERT_NE(file, nullptr);
-        Outcome outcome{c.before, c.before == Status::ReadFailed ? ECONNRESET : 0};
+        Outcome outcome{c.before, c.before == DialogueStatus::ReadFailed ? ECONNRESET : 0};
         auto out = std::make_unique<Output>();
         startOutput(*out, file, outcome);
         writeText(*out, text);
         EXPECT_EQ(flushOutput(*out), !c.diskFull);
         EXPECT_EQ(out->size, 0u);
-        EXPECT_EQ(std::string(out->pending.data(), text.size()), text);
         EXPECT_EQ(outcome.status, c.after);
         EXPECT_EQ(outcome.error, c.error);
         if (!c.diskFull) {
@@ -63,7 +62,7 @@ TEST(FlushOutput, LeavesThePendingBytesWhereTheyWere)
         std::fclose(file);
 
         // Once a write has failed, nothing more goes out, wherever to.
-        if (c.after == Status::WriteFailed) {
+        if (c.after == DialogueStatus::WriteFailed) {
             std::FILE* spare = std::tmpfile();
             out->file = spare;
             writeText(*out, text);

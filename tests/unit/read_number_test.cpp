@@ -313,7 +313,7 @@ TEST(ReadNumber, AFailedReadIsFailedWhateverItCutShort)
         InputSource in;
         startInput(in, file, outcome);
         EXPECT_EQ(readsOf(in), c.reads);
-        EXPECT_EQ(outcome.status, Status::ReadFailed);
+        EXPECT_EQ(outcome.status, DialogueStatus::ReadFailed);
         EXPECT_EQ(outcome.error, ECONNRESET);
         std::fclose(file);
     }

@@ -1,9 +1,9 @@
 // A trial's heading is stepped as text, not formatted: every step must give
 // the next number's heading, across every change in the number of digits up
 // to the largest trial there can be. A trial's row is gathered from the row
-// before it in the pending output: every row must be the deal of the one
-// before, wherever the rows stand and however often the output is handed over
-// between them.
+// before it: every row must be the deal of the one before, wherever the rows
+// stand in the pending output and however often it is handed over between
+// them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "compare.h"
 #include "console/rows.h"
 #include "console/texts.h"
 #include "reference.h"
@@ -64,18 +65,6 @@ TEST(TrialHeading, TwelveThousandStepsFromOne)
     }
 }
 
-// "%5d" of every card of `deck`.
-std::string rowText(const reference::Deck& deck)
-{
-    std::string text;
-    for (const int card : deck) {
-        char cell[16];
-        std::snprintf(cell, sizeof cell, "%5d", card);
-        text += cell;
-    }
-    return text;
-}
-
 // What standard output gets of a pass's starting row and trials, after
 // `before` bytes of other text, from the rows' own functions.
 std::string writtenPass(int m, int n, const Texts& texts, std::size_t before)
@@ -86,20 +75,18 @@ std::string writtenPass(int m, int n, const Texts& texts, std::size_t before)
     startOutput(*out, file, outcome);
     writeText(*out, std::string(before, '.'));
     auto table = std::make_unique<DealTable>();
-    fillInitialRow(*table, m);
-    const std::size_t startingRowAt = writeRow(*out, *table, kStartingRow, m);
-    dealTrial(*table, kStartingRow, m);
-    writeTrials(*out, Pass{texts, m, n, startingRowAt, kOrderRow}, *table);
+    makeDealOrder(*table, m);
+    writeRows(*out, texts, *table, m, n);
     flushOutput(*out);
     std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     written.resize(std::fread(written.data(), 1, written.size(), file));
     std::fclose(file);
-    EXPECT_EQ(outcome.status, Status::GoingOn);
+    EXPECT_EQ(outcome.status, DialogueStatus::GoingOn);
     return written.substr(before);
 }
 
-TEST(WriteTrials, EveryRowIsTheDealOfTheRowBefore)
+TEST(WriteRows, EveryRowIsTheDealOfTheRowBefore)
 {
     const struct {
         int m;
@@ -114,21 +101,19 @@ TEST(WriteTrials, EveryRowIsTheDealOfTheRowBefore)
     const std::size_t befores[] = {0, 13, Output::kCapacity - 510};
     for (const Texts* texts : {&kShiftJisTexts, &kUtf8Texts}) {
         for (const auto& pass : passes) {
-            std::string expectedText = rowText(reference::startingDeck(pass.m));
+            std::string expectedText = reference::rowText(reference::startingDeck(pass.m));
             reference::Deck deck = reference::startingDeck(pass.m);
             for (int trial = 1; trial <= pass.n; ++trial) {
                 deck = reference::deal(deck);
                 expectedText += expected(static_cast<std::uint64_t>(trial), texts->trialHeadingEnd);
-                expectedText += rowText(deck);
+                expectedText += reference::rowText(deck);
             }
             for (const std::size_t before : befores) {
                 SCOPED_TRACE(testing::Message()
                              << "m = " << pass.m << ", n = " << pass.n << ", after " << before
                              << " bytes, " << (texts == &kUtf8Texts ? "UTF-8" : "Shift_JIS"));
-                // Compared whole, so that a failure does not print a megabyte.
                 const std::string written = writtenPass(pass.m, pass.n, *texts, before);
-                ASSERT_EQ(written.size(), expectedText.size());
-                ASSERT_TRUE(written == expectedText);
+                ASSERT_PRED_FORMAT2(compare::sameBytes, written, expectedText);
             }
         }
     }
