@@ -310,7 +310,8 @@ void runDialogue(std::string input, OutputForm form, CappedOutput& output)
     // What is still pending goes out first, and may be what the cap cuts. A cut
     // run would say so on standard error, a line for every such input.
     flushOutput(state.output);
-    check(!output.cut || state.outcome.status == Status::WriteFailed, "a failed write unseen");
+    check(!output.cut || state.outcome.status == DialogueStatus::WriteFailed,
+          "a failed write unseen");
     if (!output.cut)
         check(finishDialogue(state) == 0, "a failure writing to memory");
     std::fclose(in);
