@@ -49,9 +49,11 @@ echo "ok: downunder.html and its zip carry xterm.js's and its fit add-on's MIT n
 
 # The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
 driver="$build_dir/browser-test"
+rm -rf "$driver/browser"
 mkdir -p "$driver"
 cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" \
     "$source_dir/tests/web/browser_test.mjs" "$driver/"
+cp -r "$source_dir/tests/web/browser" "$driver/"
 (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
 "$export_transcripts" >"$driver/transcripts.json"
 node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir"

@@ -1,0 +1,162 @@
+// The page on devices and at widths: whole cards at every width, turn and
+// resize, no sideways scrolling, the prompt in view, the touch row where
+// there is no mouse, and the page's looks.
+import { join } from "node:path";
+import { screenshotDir, fail, sleep, outputOf, screenOf, expectScreen, expectFits, answer, refusedHost, fullPass, expectWholeCards } from "./lib.mjs";
+import { formAndBaseRefused } from "./policy.mjs";
+
+// In the page: what the page's own looks are.
+function pageLooks() {
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+      const v = Number(c) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+    return (x + 0.05) / (y + 0.05);
+  };
+  const page = getComputedStyle(document.body).backgroundColor;
+  const root = getComputedStyle(document.documentElement);
+  return {
+    colorScheme: root.colorScheme,
+    overscroll: [root.overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY],
+    enterKeyHint: document.querySelector(".xterm-helper-textarea").enterKeyHint,
+    borders: [...document.querySelectorAll("button")].map((button) =>
+      [button.textContent, Math.round(contrast(getComputedStyle(button).borderTopColor, page) * 100) / 100]),
+  };
+}
+
+export async function deviceChecks(engine) {
+  for (const width of [engine.minimumWidth, 600, 1000]) {
+    const tab = await engine.open({ width, height: 700 });
+    await tab.type("100 1");
+    await tab.press("Enter");
+    await expectWholeCards(tab, `a 100-card pass at ${width} px`);
+    await tab.close();
+  }
+
+  // A 100-card pass at the narrowest width, then wider and narrower again:
+  // every row wrapped as the width wraps it, the page never wider than the
+  // window, the prompt in view.
+  {
+    const widths = [engine.minimumWidth, 600, 1000, engine.minimumWidth];
+    const tab = await engine.open({ width: widths[0], height: 700 });
+    await expectFits(tab, `at ${widths[0]} px, before typing`);
+    await tab.type("100 300");
+    await expectFits(tab, `at ${widths[0]} px, while typing`);
+    await tab.press("Enter");
+    const answers = [{ atPrompt: 0, text: "100 300\n" }];
+    const screen = screenOf(outputOf(fullPass), answers);
+    await expectScreen(tab, screen, `a 100-card pass at ${widths[0]} px`, 120000);
+    for (const width of widths) {
+      await tab.setSize(width, 700);
+      await sleep(300); // the page fits itself in the next frame
+      await expectScreen(tab, screen, `a 100-card pass, shown at ${width} px`);
+      const { cols } = await expectFits(tab, `a 100-card pass, shown at ${width} px`);
+      console.log(`${engine.name}: ${width} px wide, ${cols} columns`);
+    }
+    await tab.screenshot(join(screenshotDir, `downunder-${engine.name}.png`));
+    await tab.close();
+  }
+
+  if (engine.name !== "chromium")
+    return;
+
+  {
+    // A phone, an iPad, and a window shrunk after a 100-card pass: each a
+    // screenshot that shows the whole width of the session.
+    const devices = [
+      { name: "phone", open: { width: 320, height: 568, touch: true } },
+      { name: "ipad", open: { width: 768, height: 1024, touch: true } },
+      { name: "600x400", open: { width: 1280, height: 800 }, shrink: { width: 600, height: 400 } },
+    ];
+    for (const device of devices) {
+      const tab = await engine.open(device.open);
+      const answers = [{ atPrompt: 0, text: "100 300\n" }];
+      await answer(tab, answers, tab.type);
+      const screen = screenOf(outputOf(fullPass), answers);
+      await expectScreen(tab, screen, `a 100-card pass on the ${device.name}`, 120000);
+      if (device.shrink) {
+        await tab.setSize(device.shrink.width, device.shrink.height);
+        await sleep(300);
+        await expectScreen(tab, screen, `a 100-card pass, the window shrunk to ${device.name}`);
+      }
+      await expectFits(tab, `the ${device.name}`);
+      const keysShown = await tab.evaluate(() => !document.getElementById("keys").hidden);
+      if (keysShown !== Boolean(device.open.touch))
+        fail(`the ${device.name} ${keysShown ? "shows" : "does not show"} the touch keys`);
+      await tab.screenshot(join(screenshotDir, `downunder-${device.name}.png`));
+      await tab.close();
+    }
+  }
+
+  // Every width from a phone's up: no sideways scrolling, the prompt in view.
+  {
+    const tab = await engine.open({ width: 320, height: 568 });
+    for (let width = 320; width <= 1400; width += 37) {
+      await tab.setSize(width, 568);
+      await sleep(100);
+      await expectFits(tab, `at ${width} px`);
+    }
+    await tab.close();
+  }
+
+  {
+    const devices = [
+      { name: "320 px phone", width: 320, height: 568, touch: true, turned: true, screenshot: "downunder-cards-320.png" },
+      { name: "375 px phone", width: 375, height: 667, touch: true, turned: true },
+      { name: "412 px phone", width: 412, height: 915, touch: true },
+      { name: "iPad", width: 768, height: 1024, touch: true, turned: true },
+      { name: "600 px window", width: 600, height: 700 },
+      { name: "1000 px window", width: 1000, height: 700, screenshot: "downunder-cards-1000.png" },
+      { name: "1366 px window", width: 1366, height: 768 },
+    ];
+    for (const device of devices) {
+      const tab = await engine.open(device);
+      await tab.type("100 1");
+      await tab.press("Enter");
+      const { cols, givenUp } = await expectWholeCards(tab, `on a ${device.name}`);
+      console.log(`${engine.name}: ${device.name}, ${cols} columns (${givenUp} left unused)`);
+      if (device.screenshot)
+        await tab.screenshot(join(screenshotDir, device.screenshot));
+      if (device.turned) {
+        await tab.page.setViewport({ width: device.height, height: device.width, hasTouch: Boolean(device.touch),
+          isMobile: Boolean(device.touch), deviceScaleFactor: device.touch ? 2 : 1 }); // as opened, or the page reloads
+        await sleep(300); // the page fits itself in the next frame
+        await expectWholeCards(tab, `on a ${device.name}, turned`);
+      }
+      await tab.close();
+    }
+  }
+
+  {
+    const tab = await engine.open({ width: 1366, height: 700 });
+    await tab.type("100 1");
+    await tab.press("Enter");
+    for (let width = 1366; width >= 320; width -= 53) {
+      await tab.setSize(width, 700);
+      await sleep(100);
+      await expectWholeCards(tab, `a window resized to ${width} px`);
+    }
+    await tab.close();
+  }
+
+  // Dark, with no overscroll, borders at 3:1 or more, Enter labelled as
+  // sending; neither a form nor a <base> gets past the policy.
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true });
+    const looks = await tab.evaluate(pageLooks);
+    if (looks.colorScheme !== "dark" || looks.overscroll.some((o) => o !== "none") || looks.enterKeyHint !== "send")
+      fail(`the page's looks: ${JSON.stringify(looks)}`);
+    const faint = looks.borders.filter(([, ratio]) => ratio < 3);
+    if (faint.length || looks.borders.length < 5)
+      fail(`buttons' borders under 3:1 against the page: ${JSON.stringify(faint)} of ${looks.borders.length}`);
+    const refused = await tab.evaluate(formAndBaseRefused, refusedHost);
+    if (JSON.stringify(refused) !== JSON.stringify(["base-uri", "form-action"]))
+      fail(`a form and a <base> put into the page were refused by ${JSON.stringify(refused)}`);
+    await tab.close();
+  }
+}
