@@ -2,7 +2,7 @@
 // resize, no sideways scrolling, the prompt in view, the touch row where
 // there is no mouse, and the page's looks.
 import { join } from "node:path";
-import { screenshotDir, fail, sleep, outputOf, screenOf, expectScreen, expectFits, answer, refusedHost, fullPass, expectWholeCards } from "./lib.mjs";
+import { screenshotDir, cardPrompt, fail, sleep, outputOf, screenOf, expectScreen, expectFits, waitFor, waitForPrompts, answer, refusedHost, fullPass, expectWholeCards, tapper } from "./lib.mjs";
 import { formAndBaseRefused } from "./policy.mjs";
 
 // In the page: what the page's own looks are.
@@ -26,6 +26,49 @@ function pageLooks() {
     enterKeyHint: document.querySelector(".xterm-helper-textarea").enterKeyHint,
     borders: [...document.querySelectorAll("button")].map((button) =>
       [button.textContent, Math.round(contrast(getComputedStyle(button).borderTopColor, page) * 100) / 100]),
+  };
+}
+
+// In the page, before it loads: a visual viewport that a phone's keyboard,
+// shown by keyboard(height), shrinks to `height` (as a phone's does; the
+// window itself stays as it is). keyboard(null) puts it away.
+function phoneKeyboard() {
+  const events = new EventTarget();
+  let height = null;
+  const viewport = {
+    get height() { return height ?? innerHeight; },
+    get width() { return innerWidth; },
+    scale: 1, offsetTop: 0, offsetLeft: 0, pageTop: 0, pageLeft: 0,
+    addEventListener: (...args) => events.addEventListener(...args),
+    removeEventListener: (...args) => events.removeEventListener(...args),
+  };
+  Object.defineProperty(window, "visualViewport", { get: () => viewport, configurable: true });
+  window.keyboard = (up) => {
+    height = up;
+    events.dispatchEvent(new Event("resize"));
+  };
+}
+
+// In the page: the terminal's rows, whether the page (its buttons too) is
+// within `height` px, the touch row's keys, the status line's lines, and
+// the terminal's rows the end message takes.
+function phoneScreen(height) {
+  const lines = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+  };
+  const buffer = term.buffer.active;
+  let endRows = 0;
+  for (let y = 0; y < buffer.length; y++)
+    if (buffer.getLine(y).translateToString(true).includes("［終了しました"))
+      for (endRows = 1; buffer.getLine(y + endRows)?.isWrapped; endRows++);
+  const bottom = Math.max(...[...document.querySelectorAll("#terminal, #bar, #status")]
+    .filter((element) => element.getClientRects().length).map((element) => element.getBoundingClientRect().bottom));
+  return {
+    rows: term.rows, within: bottom <= height + 0.5, bottom,
+    keys: document.getElementById("keys").hidden ? [] : [...document.querySelectorAll("#keys button")].map((button) => button.textContent),
+    statusLines: lines(document.getElementById("status")), endRows,
   };
 }
 
@@ -64,6 +107,42 @@ export async function deviceChecks(engine) {
 
   if (engine.name !== "chromium")
     return;
+
+  // A 320×568 phone in portrait with its keyboard up, which leaves 260 px of
+  // it (where 1.2.0's page had 6 rows): the page keeps to what is left, the
+  // terminal has at least 8 rows, ↑ and ↓ are on the touch row and recall
+  // the lines typed; once the program has ended (Ctrl+D), the status line
+  // and the terminal's end message take one line each.
+  {
+    const height = 260;
+    const tab = await engine.open({ width: 320, height: 568, touch: true, beforeLoad: phoneKeyboard });
+    await tab.evaluate((up) => keyboard(up), height);
+    await waitFor(tab, `(height) => (${phoneScreen})(height).within`, [height], "the page within what the keyboard leaves");
+    let shown = await tab.evaluate(phoneScreen, height);
+    if (shown.rows < 8 || !shown.keys.includes("↑") || !shown.keys.includes("↓"))
+      fail(`a 320×568 phone with its keyboard up: ${JSON.stringify(shown)}: fewer than 8 rows, or no ↑ and ↓`);
+    const tap = tapper(tab);
+    await tab.type("5 1");
+    await tab.press("Enter");
+    await waitForPrompts(tab, 3);
+    const line = () => {
+      const buffer = term.buffer.active;
+      return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd();
+    };
+    await tap("↑");
+    await waitFor(tab, `(expected) => (${line})() === expected`, [cardPrompt + "5 1"], "↑ on the touch row recalls 5 1");
+    await tap("↓");
+    await waitFor(tab, `(expected) => (${line})() === expected`, [cardPrompt.trimEnd()], "↓ on the touch row goes back to the empty line");
+    await tap("Ctrl+D");
+    await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "Ctrl+D ends the program");
+    await waitFor(tab, `(height) => (${phoneScreen})(height).within && (${phoneScreen})(height).endRows > 0`, [height],
+      "the ended page within what the keyboard leaves");
+    shown = await tab.evaluate(phoneScreen, height);
+    if (shown.rows < 8 || shown.statusLines !== 1 || shown.endRows !== 1)
+      fail(`a 320×568 phone with its keyboard up, the program ended: ${JSON.stringify(shown)}: fewer than 8 rows, or the end message on more than one line`);
+    await tab.screenshot(join(screenshotDir, "downunder-keyboard.png"));
+    await tab.close();
+  }
 
   {
     // A phone, an iPad, and a window shrunk after a 100-card pass: each a

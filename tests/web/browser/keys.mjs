@@ -1,8 +1,89 @@
-// The keys the page keeps: copying with a selection (Ctrl+C, Ctrl+Shift+C,
+// The keys the page keeps: a Windows console's in every engine (Ctrl+A,
+// Ctrl+C and Enter with a selection, Esc, Ctrl+Z then Enter, F3, F7,
+// Insert); in Chromium, copying with a selection (Ctrl+C, Ctrl+Shift+C,
 // Ctrl+Insert), Ctrl+C and Ctrl+D, and the touch row.
 import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, cellsOf, expectScreen, waitFor, waitForPrompts, answer, statusText, endedLine, ctrlCAgain, catchCopy, tapper } from "./lib.mjs";
 
+// In the page: the line the cursor is on.
+function cursorLine() {
+  const buffer = term.buffer.active;
+  return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd();
+}
+
+// A Windows console's keys, each a case: what is done (steps: text typed,
+// a key, { ctrl } a key with Ctrl, { prompts } waiting for that many
+// prompts), then the screen expected, or what the page must show.
+const bothNumbers = [{ atPrompt: 0, text: "5 2\n" }];
+const windowsCases = [
+  { name: "Ctrl+A selects everything, and Ctrl+C copies it; the program goes on",
+    steps: [{ ctrl: "KeyA" }, { ctrl: "KeyC" }], copies: "everything",
+    then: ["5 2", "Enter"], screen: () => screenOf(outputOf("both numbers on one line"), bothNumbers) },
+  { name: "Enter with a selection copies it and sends nothing",
+    steps: ["9", { ctrl: "KeyA" }, "Enter"], copies: "everything",
+    then: ["Backspace", "5 2", "Enter"], screen: () => screenOf(outputOf("both numbers on one line"), bothNumbers) },
+  { name: "Ctrl+C without a selection still ends the program",
+    steps: ["5", { ctrl: "KeyC" }], screen: () => screenOf(upToPrompt(outputOf("five cards"), 1), []) + "5^C\n" + endedLine },
+  { name: "Esc clears the line",
+    steps: ["99 3", "Escape", "5 2", "Enter"], screen: () => screenOf(outputOf("both numbers on one line"), bothNumbers) },
+  { name: "Ctrl+Z then Enter ends the input",
+    steps: ["5 2", "Enter", { prompts: 3 }, { ctrl: "KeyZ" }, "Enter"],
+    screen: () => screenOf(outputOf("both numbers on one line"), [...bothNumbers, { atPrompt: 2, text: "^Z\n" }], { inputEnded: true }) + endedLine },
+  { name: "F3 brings back the last line",
+    steps: ["3 1", "Enter", { prompts: 3 }, "F3"], line: () => cardPrompt + "3 1",
+    then: ["Escape", "5 0", "Enter"], screen: () => screenOf(outputOf("two passes typed ahead"), [{ atPrompt: 0, text: "3 1\n" }, { atPrompt: 2, text: "5 0\n" }]) },
+  { name: "F7 lists the lines typed, and Enter sends the one chosen",
+    steps: ["5 2", "Enter", { prompts: 3 }, "3 1", "Enter", { prompts: 5 }, "F7"], list: ["1: 5 2", "2: 3 1"],
+    then: ["ArrowUp", "Enter"], screen: () => {
+      // 5 2, then 3 1, then 5 2 again: the output of the first two, then the last's.
+      const first = upToPrompt(outputOf("numbers left over go to the next pass"), 5);
+      const last = outputOf("both numbers on one line");
+      return screenOf(first + last.slice(upToPrompt(last, 1).length),
+        [{ atPrompt: 0, text: "5 2\n" }, { atPrompt: 2, text: "3 1\n" }, { atPrompt: 4, text: "5 2\n" }]);
+    } },
+  { name: "Insert toggles overwriting",
+    steps: ["x 9", "Home", "Insert", "5", "End", "Backspace", "2", "Insert", "Home", "Delete", "5", "Enter"],
+    screen: () => screenOf(outputOf("both numbers on one line"), bothNumbers) },
+];
+
 export async function keyChecks(engine) {
+  for (const c of windowsCases) {
+    const tab = await engine.open();
+    await tab.evaluate(catchCopy);
+    const run = async (steps) => {
+      for (const step of steps) {
+        if (step.ctrl)
+          await tab.withCtrl(step.ctrl);
+        else if (step.prompts)
+          await waitForPrompts(tab, step.prompts);
+        else if (/^([A-Z][A-Za-z]+|F\d+)$/.test(step))
+          await tab.press(step);
+        else
+          await tab.type(step);
+      }
+    };
+    await run(c.steps);
+    if (c.copies) {
+      await waitFor(tab, () => window.copied.length > 0, [], `${c.name}: a copy`);
+      const [copied] = await tab.evaluate(() => window.copied);
+      if (!copied?.includes("Ctrl+Cで終了します") || !copied.includes(cardPrompt.trim()))
+        fail(`${c.name}: it copied ${JSON.stringify(copied?.slice(0, 80))}, not everything shown`);
+    }
+    if (c.line)
+      await waitFor(tab, cursorLine, [], `${c.name}: the line`) &&
+        await waitFor(tab, `(expected) => (${cursorLine})() === expected`, [c.line()], `${c.name}: the line shows ${JSON.stringify(c.line())}`);
+    if (c.list) {
+      const list = () => ({ shown: !document.getElementById("history").hidden, focused: document.activeElement?.id === "history",
+        items: [...document.querySelectorAll("#history li")].map((item) => item.textContent) });
+      await waitFor(tab, `() => (${list})().shown`, [], `${c.name}: the list`);
+      const shown = await tab.evaluate(list);
+      if (!shown.focused || JSON.stringify(shown.items) !== JSON.stringify(c.list))
+        fail(`${c.name}: the list shows ${JSON.stringify(shown)}, not ${JSON.stringify(c.list)}, focused`);
+    }
+    await run(c.then ?? []);
+    await expectScreen(tab, c.screen(), c.name);
+    await tab.close();
+  }
+
   if (engine.name !== "chromium")
     return;
 

@@ -396,9 +396,9 @@ export async function webkitEngine() {
     name: "webkit",
     requests: [],
     minimumWidth: 447, // MiniBrowser's narrowest window
-    async open({ width = 1000, height = 720 } = {}) {
+    async open({ width = 1000, height = 720, at = url, bare = false } = {}) {
       await call("POST", session("/window/rect"), { width, height });
-      await call("POST", session("/url"), { url });
+      await call("POST", session("/url"), { url: at });
       const tab = {
         evaluate,
         type: (text) => act([...text].flatMap(stroke)),
@@ -419,7 +419,8 @@ export async function webkitEngine() {
         },
         close: async () => {},
       };
-      await waitForPrompts(tab, 1);
+      if (!bare)
+        await waitForPrompts(tab, 1);
       return tab;
     },
     async close() {
@@ -515,15 +516,46 @@ export function tabbedAfter(before) {
 }
 
 // The page with its program's text changed by `edit`, its policy naming the
-// changed scripts' hashes, as a file beside the screenshots.
+// changed scripts' hashes (unless `edit.sealed` is false, as when the page
+// has been altered by someone else), as a file beside the screenshots.
 export function pageVariant(name, edit) {
   const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
   let changed = pageSource.replace(/<script>([\s\S]*?)<\/script>/g, (whole, text) => `<script>${edit.script(text)}</script>`);
   const before = [...pageSource.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => hash(text));
   const after = [...changed.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => hash(text));
-  before.forEach((old, i) => { changed = changed.replace(old, after[i]); });
+  if (edit.sealed !== false)
+    before.forEach((old, i) => { changed = changed.replace(old, after[i]); });
   changed = edit.page(changed);
   const path = join(screenshotDir, `downunder-${name}.html`);
   writeFileSync(path, changed);
   return pathToFileURL(path).href;
+}
+
+// A page opened at `at` in any engine, not waiting for its first prompt.
+export async function openBare(engine, at, options = {}) {
+  if (engine.name === "webkit")
+    return engine.open({ ...options, at, bare: true });
+  const page = await engine.openBare({ ...options, at, errorsExpected: true });
+  return { page, evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`), close: () => page.close() };
+}
+
+// In the page: the session's text file, as the next save makes it, is kept
+// in window.saved (read with savedText) instead of downloaded.
+export function catchSave() {
+  window.saved = [];
+  const create = URL.createObjectURL;
+  URL.createObjectURL = (blob) => { window.saved.push(blob); return create(blob); };
+  HTMLAnchorElement.prototype.click = function () {};
+}
+export const savedText = () => window.saved.length ? window.saved[window.saved.length - 1].text() : null;
+
+// Where two texts part: the line, and a few lines of each from there.
+export function whereTextsPart(got, expected) {
+  const a = (got ?? "").split("\n");
+  const b = expected.split("\n");
+  let i = 0;
+  while (i < a.length && i < b.length && a[i] === b[i])
+    i++;
+  const around = (lines) => JSON.stringify(lines.slice(i, i + 3).map((line) => line.slice(0, 120)));
+  return `${a.length} lines, not ${b.length}; they part at line ${i + 1}: ${around(a)} where it should be ${around(b)}`;
 }

@@ -1,7 +1,7 @@
 // The line editor in the page: the history in every engine; in Chromium,
 // Backspace over full-width and wrapped text, Tab typed and pasted, text
 // an input method composes, and the keys of a console's line editor.
-import { cardPrompt, fail, sleep, outputOf, screenOf, cellsOf, expectScreen, expectFits, waitForPrompts, answer, tabbedAfter } from "./lib.mjs";
+import { cardPrompt, fail, sleep, outputOf, screenOf, cellsOf, expectScreen, expectFits, waitFor, waitForPrompts, answer, tabbedAfter } from "./lib.mjs";
 
 // Chromium: the keys of a console's line editor, each case a line edited
 // into the answer the program then gets as typed. Steps: text to type, text
@@ -41,6 +41,18 @@ export async function lineEditorChecks(engine) {
     await tab.press("Enter");
     const answers = [{ atPrompt: 0, text: "3 1\n" }, { atPrompt: 2, text: "5 0\n" }];
     await expectScreen(tab, screenOf(outputOf("two passes typed ahead"), answers), "3 1, then ↑ edited into 5 0");
+    await tab.close();
+  }
+
+  // An emoji typed after a digit is echoed whole, in every engine (WebKit's
+  // driver sends its second half again).
+  {
+    const tab = await engine.open();
+    await tab.type("5😀");
+    await waitFor(tab, (expected) => {
+      const buffer = term.buffer.active;
+      return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd() === expected;
+    }, [cardPrompt + "5😀"], "5😀 typed: echoed as 5😀");
     await tab.close();
   }
 

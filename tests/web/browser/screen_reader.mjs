@@ -1,7 +1,7 @@
 // What a screen reader gets: the input named, the rows and the prompts as
 // text, one polite sentence a pass, the headings, and Tab out of the terminal.
 import { join } from "node:path";
-import { screenshotDir, cardPrompt, trialPrompt, fail, sleep, outputOf, screenOf, expectScreen, waitForPrompts, answer, statusText, tabbedAfter } from "./lib.mjs";
+import { screenshotDir, cardPrompt, trialPrompt, fail, sleep, outputOf, screenOf, expectScreen, waitFor, waitForPrompts, answer, statusText, tabbedAfter } from "./lib.mjs";
 
 // In the page, before it loads: every text put into a live region, by how
 // urgently it is read out.
@@ -25,6 +25,41 @@ function recordLiveRegions() {
 export async function screenReaderChecks(engine) {
   if (engine.name !== "chromium")
     return;
+
+  // After 5 2, the terminal's rows a screen reader moves through end with the
+  // last line: no empty rows after it. Then Ctrl+D: the end is told, and the
+  // prompt it ended is not told again as if the program asked once more.
+  {
+    const page = await engine.openBare({ beforeLoad: recordLiveRegions });
+    const tab = { page, evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
+    await waitForPrompts(tab, 1);
+    await page.keyboard.type("5 2");
+    await page.keyboard.press("Enter");
+    await waitForPrompts(tab, 3);
+    let rows = [];
+    for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(200)) {
+      const nodes = [];
+      const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
+      walk(await page.accessibility.snapshot({ interestingOnly: false }));
+      const list = nodes.find((node) => node.role === "list" && (node.children ?? []).some((row) => row.name?.includes("2回目:")));
+      rows = (list?.children ?? []).map((row) => (row.name ?? "").trim());
+      if (rows.some((row) => row.startsWith(cardPrompt.trim())) && rows.at(-1) !== "")
+        break;
+    }
+    const last = rows.findLastIndex((row) => row !== "");
+    if (!rows.length || last !== rows.length - 1 || !rows[last].startsWith(cardPrompt.trim()))
+      fail(`after 5 2 the terminal's rows for a screen reader end ${JSON.stringify(rows.slice(-4))} (${rows.length - 1 - last} empty after the last line)`);
+    const before = await tab.evaluate(() => window.liveTexts.polite.length);
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyD");
+    await page.keyboard.up("Control");
+    await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "Ctrl+D: the end told");
+    await sleep(300); // what a live region would still get, it gets by then
+    const told = (await tab.evaluate(() => window.liveTexts.polite)).slice(before);
+    if (!told.some((text) => text.includes("終了")) || told.some((text) => text.includes(cardPrompt.trim())))
+      fail(`after Ctrl+D a screen reader was told ${JSON.stringify(told)}: the end, and not the prompt again`);
+    await page.close();
+  }
 
   // The screenshot the README shows.
   {

@@ -5,7 +5,7 @@
 // xterm.js's (a figure, not a check).
 import { join } from "node:path";
 import { readFileSync } from "node:fs";
-import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, expectScreen, waitFor, waitForPrompts, answer, endedLine, ctrlCAgain, catchCopy, tapper } from "./lib.mjs";
+import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, expectScreen, waitFor, waitForPrompts, answer, endedLine, ctrlCAgain, catchCopy, tapper, catchSave, savedText, whereTextsPart } from "./lib.mjs";
 
 // In the page: the time from `typed` to the prompt after the pass it asks
 // for, and then the time xterm.js alone takes to write the same bytes in a
@@ -84,6 +84,54 @@ function parsesForPaste(text, count, trialHeading) {
   });
 }
 
+// In the page: the last trial whose heading the terminal shows (0 for none).
+function lastTrialShown() {
+  window.lastTrial = () => {
+    const buffer = term.buffer.active;
+    for (let y = buffer.length - 1; y >= Math.max(0, buffer.length - 300); y--) {
+      const heading = /^(\d+)回目:$/.exec(buffer.getLine(y).translateToString(true));
+      if (heading)
+        return Number(heading[1]);
+    }
+    return 0;
+  };
+}
+
+// In the page: the terminal's box `widths[0]` and `widths[1]` px wide by
+// turns while the pass prints: at each of the program's writes, and each time
+// the terminal has shown `every` more trials (engines parse in pieces of
+// their own size); as wide as the page again after the last trial.
+// window.flips counts them.
+function flipWhilePassPrints(widths, every) {
+  window.flips = 0;
+  const box = document.getElementById("terminal");
+  let next = every;
+  const flip = () => {
+    const trial = lastTrial();
+    if (trial < 1 || trial >= 2000)
+      return;
+    window.flips++;
+    box.style.width = `${widths[window.flips % 2]}px`;
+  };
+  const write = term.write.bind(term);
+  term.write = (data, done) => {
+    if (typeof data !== "string")
+      flip(); // the program's output
+    return write(data, done);
+  };
+  const watch = term.onWriteParsed(() => {
+    const trial = lastTrial();
+    if (trial >= 2000) {
+      watch.dispose();
+      term.write = write;
+      box.style.width = "";
+    } else if (trial >= next) {
+      next = trial + every;
+      flip();
+    }
+  });
+}
+
 export async function sessionChecks(engine) {
   {
     const tab = await engine.open();
@@ -105,6 +153,40 @@ export async function sessionChecks(engine) {
     const session = linesOf(screen).join("\n") + "\n";
     if (JSON.stringify(copied) !== JSON.stringify([session]))
       fail(`すべてコピー after a restart gave ${JSON.stringify(copied)}, not ${JSON.stringify([session])}`);
+    await tab.close();
+  }
+
+  // The width flipped again and again while a 2000-trial pass prints (a
+  // phone turned, a window resized): the terminal's box is made narrow and
+  // wide by turns every 150 trials, as the pass goes (so at its pace in any
+  // engine), and the page fits itself as it does to any resize. The session
+  // copied and saved is the native program's text all the same: nothing
+  // repeated, dropped or gapped.
+  {
+    const tab = await engine.open({ width: 1000, height: 700 });
+    await tab.evaluate(catchCopy);
+    await tab.evaluate(catchSave);
+    await tab.evaluate(lastTrialShown);
+    await tab.evaluate(flipWhilePassPrints, [300, 900], 150);
+    await tab.type("100 2000");
+    await tab.press("Enter");
+    await waitFor(tab, (prompt) => {
+      const buffer = term.buffer.active;
+      return lastTrial() === 2000 && buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd() === prompt;
+    }, [cardPrompt.trimEnd()], "the prompt after 2000 trials", 120000);
+    const answers = [{ atPrompt: 0, text: "100 2000\n" }];
+    const session = linesOf(screenOf(upToPrompt(outputOf("a long pass"), 3), answers)).join("\n") + "\n";
+    const during = await tab.evaluate(() => window.flips);
+    if (during < 10)
+      fail(`the width flipped only ${during} times while the 2000-trial pass printed: the check proves nothing`);
+    await tab.click("#copy-all");
+    const [copied] = await tab.evaluate(() => window.copied);
+    if (copied !== session)
+      fail(`すべてコピー after ${during} width flips during a 2000-trial pass: ${whereTextsPart(copied, session)}`);
+    await tab.click("#save-all");
+    const saved = await tab.evaluate(savedText);
+    if (saved !== session)
+      fail(`保存 after ${during} width flips during a 2000-trial pass: ${whereTextsPart(saved, session)}`);
     await tab.close();
   }
 

@@ -1,9 +1,36 @@
 // When the program cannot start, or stops: said in Japanese, on the screen
 // and in the status line; without WebAssembly or JavaScript too.
 import { join } from "node:path";
-import { screenshotDir, cardPrompt, url, fail, sleep, waitFor, waitForPrompts, pageVariant } from "./lib.mjs";
+import { screenshotDir, cardPrompt, url, fail, sleep, waitFor, waitForPrompts, pageVariant, openBare } from "./lib.mjs";
+
+// In the page: the text it shows, the buttons one could press, whether there
+// is a terminal, and whether an altered script ran.
+function whatShows() {
+  const seen = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
+  return {
+    text: document.body.innerText.trim(),
+    buttons: [...document.querySelectorAll("button")].filter(seen).map((button) => button.textContent),
+    terminal: Boolean(document.querySelector(".xterm")),
+    altered: Boolean(window.altered),
+  };
+}
 
 export async function startFailureChecks(engine) {
+  // The page's own script altered after it was built, its hash no longer the
+  // one the policy names: the policy refuses it, and the page says, in one
+  // Japanese sentence, that it cannot start and why; no button is there to
+  // press, no terminal to type into.
+  {
+    const at = pageVariant("altered", { sealed: false, page: (p) => p,
+      script: (text) => text.includes("kCardWidth") ? text.replace("\"use strict\";", "\"use strict\";\nwindow.altered = true;") : text });
+    const tab = await openBare(engine, at);
+    await waitFor(tab, () => document.readyState === "complete", [], "the altered page: loaded");
+    const shown = await tab.evaluate(whatShows);
+    if (!/^[^。]*起動できません[^。]*。$/.test(shown.text) || !shown.text.includes("書き換え") || shown.buttons.length || shown.terminal || shown.altered)
+      fail(`the page with its script altered shows ${JSON.stringify(shown)}: not one sentence that it cannot start and why, alone`);
+    await tab.close();
+  }
+
   if (engine.name !== "chromium")
     return;
 
@@ -20,9 +47,9 @@ export async function startFailureChecks(engine) {
 
   {
     const page = await engine.openBare({ javaScript: false });
-    const shown = await page.$eval("body", (body) => body.innerText);
-    if (!/JavaScript.*有効/.test(shown))
-      fail(`without JavaScript the page shows ${JSON.stringify(shown)}`);
+    const shown = await page.evaluate(whatShows);
+    if (!/^[^。]*JavaScript が無効[^。]*起動できません[^。]*有効[^。]*。$/.test(shown.text) || shown.buttons.length || shown.terminal)
+      fail(`without JavaScript the page shows ${JSON.stringify(shown)}: not one sentence that it cannot start and why, alone`);
     await page.close();
   }
 
