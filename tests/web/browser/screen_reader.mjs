@@ -41,8 +41,10 @@ export async function screenReaderChecks(engine) {
       const nodes = [];
       const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
       walk(await page.accessibility.snapshot({ interestingOnly: false }));
-      const list = nodes.find((node) => node.role === "list" && (node.children ?? []).some((row) => row.name?.includes("2回目:")));
-      rows = (list?.children ?? []).map((row) => (row.name ?? "").trim());
+      // A row's text is its text nodes'.
+      const textOf = (node) => node.role === "StaticText" ? node.name ?? "" : (node.children ?? []).map(textOf).join("");
+      const list = nodes.find((node) => node.role === "list" && (node.children ?? []).some((row) => textOf(row).includes("2回目:")));
+      rows = (list?.children ?? []).map((row) => textOf(row).trim());
       if (rows.some((row) => row.startsWith(cardPrompt.trim())) && rows.at(-1) !== "")
         break;
     }
