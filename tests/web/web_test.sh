@@ -58,5 +58,5 @@ cp -r "$source_dir/tests/web/browser" "$driver/"
 "$export_transcripts" >"$driver/transcripts.json"
 node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir"
 echo "ok: downunder.html, $size bytes; screenshots in $build_dir:" \
-    downunder.png downunder-{phone,ipad,600x400,chromium,firefox,webkit,corrupt,refused,aborted}.png \
+    downunder.png downunder-{phone,ipad,600x400,keyboard,chromium,firefox,webkit,corrupt,refused,aborted}.png \
     downunder-cards-{320,1000}.png

@@ -72,6 +72,12 @@ function phoneScreen(height) {
   };
 }
 
+// In the page: resolves once the page has fitted itself to a resize, which
+// it does in the next frame.
+function fitted() {
+  return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+}
+
 export async function deviceChecks(engine) {
   for (const width of [engine.minimumWidth, 600, 1000]) {
     const tab = await engine.open({ width, height: 700 });
@@ -104,6 +110,26 @@ export async function deviceChecks(engine) {
     await tab.screenshot(join(screenshotDir, `downunder-${engine.name}.png`));
     await tab.close();
   }
+
+  // Every width from a phone's up: no sideways scrolling, the prompt in view.
+  {
+    const tab = await engine.open({ width: engine.minimumWidth, height: 568 });
+    for (let width = engine.minimumWidth; width <= 1400; width += 37) {
+      await tab.setSize(width, 568);
+      await tab.evaluate(fitted);
+      await expectFits(tab, `at ${width} px`);
+    }
+
+  // A window narrowed step by step after a 100-card pass: whole cards at each width.
+  {
+    const tab = await engine.open({ width: 1366, height: 700 });
+    await tab.type("100 1");
+    await tab.press("Enter");
+    for (let width = 1366; width >= engine.minimumWidth; width -= 53) {
+      await tab.setSize(width, 700);
+      await tab.evaluate(fitted);
+      await expectWholeCards(tab, `a window resized to ${width} px`);
+    }
 
   if (engine.name !== "chromium")
     return;
@@ -172,14 +198,6 @@ export async function deviceChecks(engine) {
     }
   }
 
-  // Every width from a phone's up: no sideways scrolling, the prompt in view.
-  {
-    const tab = await engine.open({ width: 320, height: 568 });
-    for (let width = 320; width <= 1400; width += 37) {
-      await tab.setSize(width, 568);
-      await sleep(100);
-      await expectFits(tab, `at ${width} px`);
-    }
     await tab.close();
   }
 
@@ -211,15 +229,6 @@ export async function deviceChecks(engine) {
     }
   }
 
-  {
-    const tab = await engine.open({ width: 1366, height: 700 });
-    await tab.type("100 1");
-    await tab.press("Enter");
-    for (let width = 1366; width >= 320; width -= 53) {
-      await tab.setSize(width, 700);
-      await sleep(100);
-      await expectWholeCards(tab, `a window resized to ${width} px`);
-    }
     await tab.close();
   }
 
