@@ -53,7 +53,7 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const ms = (value) => `${Math.round(value)} ms`;
-const list = (values, digits = 0) => values.map((v) => v.toFixed(digits)).join(", ");
+const list = (values, digits = 0) => values.map((v) => (Number.isFinite(v) ? v.toFixed(digits) : "never")).join(", ");
 
 // ---- The pass's bytes, from the native program ----
 // The program writes Shift_JIS where its output is no terminal, and the page's
@@ -161,7 +161,7 @@ function catchCtrlC() {
       const buffer = term.buffer.active;
       const y = buffer.baseY + buffer.cursorY;
       for (let up = y; up >= Math.max(0, y - 3); up--) {
-        if (buffer.getLine(up)?.translateToString(true).startsWith("^C")) {
+        if (buffer.getLine(up)?.translateToString(true).includes("^C")) {
           watch.dispose();
           const parsed = performance.now() - pressed;
           requestAnimationFrame(() => done({ parsed, shown: performance.now() - pressed }));
@@ -470,7 +470,7 @@ async function ctrlCs(engine) {
     await sleep(after);
     await tab.ctrlC();
     results.push(await tab.evaluate(() => Promise.race([window.ctrlC,
-      new Promise((late) => setTimeout(() => late({ parsed: NaN, shown: NaN }), 20000))])));
+      new Promise((late) => setTimeout(() => late({ parsed: Infinity, shown: Infinity }), 20000))])));
     await tab.close();
   }
   return results;
@@ -491,7 +491,7 @@ async function longPass(engine, ctrlCTimes) {
   await tab.evaluate(catchCtrlC);
   await tab.ctrlC();
   const ctrlC = await tab.evaluate(() => Promise.race([window.ctrlC,
-    new Promise((late) => setTimeout(() => late({ parsed: NaN, shown: NaN }), 20000))]));
+    new Promise((late) => setTimeout(() => late({ parsed: Infinity, shown: Infinity }), 20000))]));
   ctrlCTimes.push(ctrlC);
   const seconds = (Date.now() - start) / 1000;
   const rate = seen.trials * passBytes.length / 2000 / seconds / 1e6;
@@ -501,7 +501,7 @@ async function longPass(engine, ctrlCTimes) {
     ` the page's processes ${Math.round(before)} MB at the start, ${Math.round(peak)} MB at the peak (+${Math.round(growth)} MB)` +
     (seen.heap ? `, its JavaScript heap ${Math.round(seen.heap / 1048576)} MB at the end` : "") +
     `; frames a second: at least ${fps} (median ${median(seen.perSecond)}), the longest gap ${ms(seen.gap)};` +
-    ` Ctrl+C then: ^C shown ${ms(ctrlC.shown)} after the key`);
+    ` Ctrl+C then: ^C shown ${ctrlC.shown === null ? "never" : ms(ctrlC.shown)} after the key`);
   check(growth <= limits.growthMB, `a minute of \`100 1000000\` grew the page's processes by ${Math.round(growth)} MB` +
     ` (${Math.round(before)} to ${Math.round(peak)} MB), more than ${limits.growthMB} MB`);
   if (engine.name !== "webkit")
@@ -571,9 +571,10 @@ for (const name of engines) {
       await longPass(engine, ctrlCTimes);
     if (!ctrlCTimes.length)
       continue;
-    const shown = ctrlCTimes.map((t) => t.shown);
+    // JSON has no Infinity: a ^C that never came is null.
+    const shown = ctrlCTimes.map((t) => t.shown ?? Infinity);
     console.log(`  Ctrl+C during a pass, ^C shown after the key: ${list(shown)} ms` +
-      ` (in the terminal after ${list(ctrlCTimes.map((t) => t.parsed))} ms)`);
+      ` (in the terminal after ${list(ctrlCTimes.map((t) => t.parsed ?? Infinity))} ms)`);
     check(median(shown) <= limits.ctrlC, `Ctrl+C showed ^C a median ${ms(median(shown))} after the key` +
       ` (${list(shown)} ms), more than ${limits.ctrlC} ms`);
   } catch (error) {
