@@ -1,8 +1,32 @@
 # Makes the page emcc builds downunder.html on: web/page.html with xterm.js, its fit
-# add-on and its CSS put inside, so that the page fetches nothing.
-#   cmake -DPAGE=... -DXTERM=node_modules/@xterm/xterm -DFIT=node_modules/@xterm/addon-fit
+# add-on and its CSS put inside, so that the page fetches nothing, and the page's
+# own script: its modules (web/src/NAME.mjs) joined into one, after the card width, read
+# from the program's own constant.
+#   cmake -DPAGE=web/page.html -DMODULES=a,b -DROWS=console/rows.h
+#         -DXTERM=node_modules/@xterm/xterm -DFIT=node_modules/@xterm/addon-fit
 #         -DOUTPUT=... -DNOTICES=... -P make_page.cmake
 file(READ ${PAGE} page)
+
+# A card's cells, as the program writes them.
+file(READ ${ROWS} rows)
+if(NOT rows MATCHES "\n[^\n/]*constexpr std::size_t kCardWidth = ([0-9]+);")
+  message(FATAL_ERROR "make_page.cmake: no \"kCardWidth = N;\" in ${ROWS}")
+endif()
+set(script "const kCardWidth = ${CMAKE_MATCH_1}; // console/rows.h\n")
+# The modules share the one script: their imports go (each name is the
+# script's own), and so does the word export.
+string(REPLACE "," ";" modules "${MODULES}")
+get_filename_component(sources ${PAGE} DIRECTORY)
+foreach(name IN LISTS modules)
+  set(module ${sources}/src/${name}.mjs)
+  file(READ ${module} text)
+  string(REGEX REPLACE "\nimport [^\n]*" "" text "\n${text}")
+  string(REGEX REPLACE "\nexport " "\n" text "${text}")
+  if(text MATCHES "</script|\nimport |\nexport ")
+    message(FATAL_ERROR "make_page.cmake: ${module} holds what one script cannot: </script, or an import or export left")
+  endif()
+  string(APPEND script "${text}")
+endforeach()
 file(READ ${XTERM}/css/xterm.css css)
 file(READ ${XTERM}/lib/xterm.js js)
 file(READ ${FIT}/lib/addon-fit.js fit)
@@ -26,4 +50,5 @@ file(WRITE ${NOTICES} "${notices}")
 string(PREPEND css "/*\n${notices}*/\n")
 string(REPLACE "/*XTERM_CSS*/" "${css}" page "${page}")
 string(REPLACE "/*XTERM_JS*/" "${js}" page "${page}")
+string(REPLACE "/*PAGE_JS*/" "${script}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

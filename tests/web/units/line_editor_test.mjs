@@ -1,0 +1,146 @@
+// The line editor under node: what it holds after each key, and what it
+// draws, held against a small terminal (screen.mjs) at widths where the line
+// wraps and where it does not.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { makeLineEditor, keysOf } from "../../../web/src/line_editor.mjs";
+import { makeScreen, cellsOf } from "./screen.mjs";
+
+const prompt = "カード枚数：m = ";
+const left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~", backspace = "\x7f";
+const up = "\x1b[A", down = "\x1b[B", wordLeft = "\x1b[1;5D", wordRight = "\x1b[1;5C";
+
+// An editor after a prompt, on a screen `cols` wide.
+function editorAt(cols, before = prompt) {
+  const screen = makeScreen(cols);
+  const editor = makeLineEditor(screen);
+  screen.write(before);
+  editor.shown(before);
+  return { screen, editor, type: (data) => keysOf(data).forEach((key) => editor.key(key)) };
+}
+
+// Where each character of `text` starts, laid out in `cols` columns, and where it ends.
+function layOut(text, cols) {
+  const at = [];
+  let row = 0, column = 0;
+  const rows = [""];
+  for (const character of text) {
+    const cells = cellsOf(character);
+    if (cells > 0 && column + cells > cols) {
+      row++;
+      column = 0;
+      rows.push("");
+    }
+    at.push({ row, column });
+    rows[row] += character;
+    column += cells;
+  }
+  return { at, end: { row, column }, text: rows.map((r) => r.trimEnd()).join("|") };
+}
+
+// The screen shows the prompt and the line, the cursor where the editor's is.
+function expectDrawn({ screen, editor }, cursorAt, what) {
+  const shown = prompt + editor.text;
+  const layout = layOut(shown, screen.cols);
+  assert.equal(screen.text, layout.text, `${what}: the screen`);
+  const index = [...prompt].length + [...editor.text.slice(0, cursorAt)].length;
+  const cursor = index < layout.at.length ? layout.at[index] : layout.end;
+  assert.deepEqual(screen.cursor, cursor, `${what}: the cursor`);
+}
+
+// Keys typed, what the line then holds, and where its cursor is (in UTF-16 units of it).
+const cases = [
+  { what: "text typed", keys: ["abc"], text: "abc", cursor: 3 },
+  { what: "← ← then typed", keys: ["abc", left, left, "X"], text: "aXbc", cursor: 2 },
+  { what: "→ past the end", keys: ["ab", right, right, "c"], text: "abc", cursor: 3 },
+  { what: "Home, Delete", keys: ["abc", home, del], text: "bc", cursor: 0 },
+  { what: "Home, End, typed", keys: ["abc", home, end, "d"], text: "abcd", cursor: 4 },
+  { what: "Home by another sequence", keys: ["abc", "\x1bOH", "X"], text: "Xabc", cursor: 1 },
+  { what: "Backspace: an emoji whole", keys: ["5😀", backspace], text: "5", cursor: 1 },
+  { what: "Backspace: a kana and its sound mark", keys: ["か\u3099", backspace], text: "", cursor: 0 },
+  { what: "Backspace: a skin tone with its hand", keys: ["a👍🏽b", left, backspace], text: "ab", cursor: 1 },
+  { what: "Backspace: a flag", keys: ["1🇯🇵", backspace], text: "1", cursor: 1 },
+  { what: "Backspace: full-width digits", keys: ["１２３", backspace, backspace], text: "１", cursor: 1 },
+  { what: "Delete: a full-width character", keys: ["１２３", home, del], text: "２３", cursor: 0 },
+  { what: "a mark typed alone joins the character before", keys: ["か", "\u3099", backspace], text: "", cursor: 0 },
+  { what: "Ctrl+← by word", keys: ["12 34 56", wordLeft, "X"], text: "12 34 X56", cursor: 7 },
+  { what: "Ctrl+← twice", keys: ["12 34 56", wordLeft, wordLeft, "X"], text: "12 X34 56", cursor: 4 },
+  { what: "Ctrl+→ by word", keys: ["12 34", home, wordRight, "X"], text: "12X 34", cursor: 3 },
+  { what: "Ctrl+U", keys: ["abc def", left, left, left, "\x15"], text: "def", cursor: 0 },
+  { what: "Ctrl+K", keys: ["abc def", home, right, right, "\x0b"], text: "ab", cursor: 2 },
+  { what: "a long line, wrapped, then edited in the middle", keys: ["1234567890".repeat(3), home, right, del, "あ"], text: "1あ34567890" + "1234567890".repeat(2), cursor: 2 },
+  { what: "wide characters at a row's end", keys: ["あいうえおかきくけこさしすせそ", left, left, left, backspace], text: "あいうえおかきくけこさすせそ", cursor: 11 },
+];
+
+for (const cols of [10, 17, 80]) {
+  test(`the line editor at ${cols} columns`, async (t) => {
+    for (const c of cases) {
+      await t.test(c.what, () => {
+        const at = editorAt(cols);
+        c.keys.forEach(at.type);
+        assert.equal(at.editor.text, c.text);
+        expectDrawn(at, c.cursor, c.what);
+      });
+    }
+  });
+}
+
+test("keys the editor does not take", () => {
+  const { editor } = editorAt(80);
+  for (const key of ["\x07", "\x1b[Z", "\x1b[15~"])
+    assert.equal(editor.key(key), false, JSON.stringify(key));
+  assert.equal(editor.text, "");
+});
+
+test("Tab: typed as itself, shown as blanks up to the next stop", () => {
+  const { editor, type, screen } = editorAt(80, "");
+  type("5\t2");
+  assert.equal(editor.text, "5\t2");
+  assert.equal(screen.text, "5       2");
+  assert.equal(editor.take(), "5\t2");
+  assert.equal(editor.echo, "5       2");
+});
+
+test("taking the line: history, ↑ and ↓, the line typed before ↑", async (t) => {
+  const { editor, type } = editorAt(80);
+  for (const line of ["5", "2", "2", "100 1"]) {
+    type(line);
+    editor.take();
+  }
+  await t.test("↑ goes back through what was taken, once for a line repeated", () => {
+    const seen = [];
+    for (let i = 0; i < 4; i++) {
+      type(up);
+      seen.push(editor.text);
+    }
+    assert.deepEqual(seen, ["100 1", "2", "5", "5"]);
+  });
+  await t.test("↓ comes back to the line typed before ↑", () => {
+    type(down + down + down);
+    assert.equal(editor.text, "");
+    type("abc" + up + down);
+    assert.equal(editor.text, "abc");
+  });
+  await t.test("a line taken without remembering it stays out of the history", () => {
+    editor.take({ remember: false });
+    type("secret");
+    editor.take({ remember: false });
+    type(up);
+    assert.equal(editor.text, "100 1");
+  });
+});
+
+test("hidden while the program writes, and shown again after it", () => {
+  const at = editorAt(12);
+  at.type("1234567890abc");
+  at.editor.hide();
+  assert.equal(at.screen.text, layOut(prompt, 12).text);
+  at.editor.show();
+  expectDrawn(at, 13, "shown again");
+});
+
+test("keysOf: escape sequences, control characters and runs of text", () => {
+  assert.deepEqual(keysOf("ab\x1b[1;5Dc\r\x03\x1bOH\x7fあ😀"),
+    ["ab", "\x1b[1;5D", "c", "\r", "\x03", "\x1bOH", "\x7f", "あ😀"]);
+  assert.deepEqual(keysOf(""), []);
+});

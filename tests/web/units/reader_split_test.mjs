@@ -1,0 +1,51 @@
+// What a screen reader is told, under node: each pass as one sentence, the
+// prompt it waits at, and the lines for its copy; never an answer read back.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { makeReaderSplit } from "../../../web/src/reader_split.mjs";
+
+const pass = "試行前：\n    1    2    3    4    5\n1回目:\n    1    3    5    4    2\n2回目:\n    1    5    2    4    3\n";
+
+test("a session told at each wait", async (t) => {
+  const split = makeReaderSplit();
+  await t.test("the first prompt, with the line before it", () => {
+    split.output("Ctrl+Cで終了します\nカード枚数：m = ");
+    assert.equal(split.waits(), "Ctrl+Cで終了します カード枚数：m =");
+  });
+  await t.test("an answer is not told back; the next prompt is", () => {
+    split.answered("5\n");
+    split.output("試行回数：n = ");
+    assert.equal(split.waits(), "試行回数：n =");
+  });
+  await t.test("a pass is one sentence, then the prompt", () => {
+    split.answered("2\n");
+    split.output(pass + "Ctrl+Cで終了します\nカード枚数：m = ");
+    assert.equal(split.waits(), "5枚、2回の配り直しを表示しました。 Ctrl+Cで終了します カード枚数：m =");
+  });
+  await t.test("nothing new, nothing told", () => {
+    assert.equal(split.waits(), "");
+  });
+});
+
+test("the lines for the copy: no blank ones, headings on lines of their own", () => {
+  const split = makeReaderSplit();
+  const lines = [
+    ...split.output("Ctrl+Cで終了します\nカード枚数：m = "),
+    ...split.answered("5 2\n"),
+    // An answer typed ahead: the heading follows the prompt on its line.
+    ...split.output("試行回数：n = 試行前：\n    1    2\n\n"),
+  ];
+  assert.deepEqual(lines, ["Ctrl+Cで終了します", "カード枚数：m = 5 2", "試行回数：n = ", "試行前：", "    1    2"]);
+  assert.equal(split.partial, "");
+});
+
+test("a pass in any pieces is counted the same", () => {
+  const text = "カード枚数：m = 100\n" + "試行前：\n" + "    1".repeat(100) + "\n" +
+    Array.from({ length: 30 }, (_, i) => `${i + 1}回目:\n` + "    1".repeat(100) + "\n").join("") + "カード枚数：m = ";
+  for (const size of [1, 5, 333, text.length]) {
+    const split = makeReaderSplit();
+    for (let at = 0; at < text.length; at += size)
+      split.output(text.slice(at, at + size));
+    assert.equal(split.waits(), "カード枚数：m = 100 100枚、30回の配り直しを表示しました。 カード枚数：m =", `in pieces of ${size}`);
+  }
+});

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The page's logic that needs no browser, under node (node:test): the line
+# editor, the whole-card columns, the transcript keeper and what a screen
+# reader is told (tests/web/units/*_test.mjs, against web/src).
+#
+#   units_test.sh
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+require node
+if ! report=$(node --test "$(dirname "$0")"/units/*_test.mjs 2>&1); then
+    # Each failing case, with what it expected and where the text parts.
+    grep -v '^ *duration_ms' <<<"$report" | grep -B2 -A24 '^ *not ok' | head -n 300
+    fail "the page's modules failed under node (tests/web/units)"
+fi
+grep -E '^# (tests|pass) ' <<<"$report" | tr '\n' ' '
+echo

@@ -1,0 +1,171 @@
+// ---- The bridge to the program ----
+// What passes between the page and the program (console/web.cpp): the lines
+// typed, handed over as UTF-8 when it reads; its output, put on the terminal
+// without waiting; and how a run ends or fails. Each run of the program is a
+// fresh instance of it; one that is over (a run before a restart, a run
+// stopped by Ctrl+C) is answered by nothing.
+//
+//   show: what the program wrote, as text; it returns once the terminal
+//         need not be waited for
+//   waits: the program waits for input
+//   ended: the run is over; failed(reason, started): it could not start or stopped
+export function makeBridge({ show, waits, ended, failed }) {
+  const encoder = new TextEncoder();
+  let decoder = new TextDecoder(); // each run's own: a stopped run may leave half a character
+  const typed = [];         // lines handed over and not yet read, as UTF-8
+  let waiting = null;       // wakes the program's read
+  let inputEnded = false;   // Ctrl+D on an empty line: reads take what is left, then nothing
+  let interrupted = false;  // Ctrl+C: the program is ended where it stands
+  let runs = 0;
+  let startedRun = 0;       // the last run that got as far as its first read or write
+  let failedRun = 0;
+
+  function wake() {
+    if (waiting) {
+      const woken = waiting;
+      waiting = null;
+      woken();
+    }
+  }
+
+  // Where a run that is over waits for good: a promise of its own, so that
+  // nothing keeps that run's memory once it is let go.
+  const never = () => new Promise(() => {});
+
+  // The terminal takes output at once; the program waits for it only while
+  // much is still to be drawn, as a console's own buffer would: a pasted
+  // answer's reply comes at once, and a long pass neither floods the
+  // terminal nor keeps Ctrl+C from being seen.
+  let outputPending = 0;
+  const outputAhead = 64 * 1024;
+  function showOutput(bytes) {
+    outputPending += bytes.length;
+    return new Promise((taken) => {
+      show(decoder.decode(bytes, { stream: true }), bytes, () => {
+        outputPending -= bytes.length;
+        taken();
+      });
+      if (outputPending <= outputAhead)
+        taken();
+    });
+  }
+
+  function fail(reason) {
+    if (failedRun === runs)
+      return;
+    failedRun = runs;
+    failed(reason, startedRun === runs);
+  }
+
+  const moduleOf = () => {
+    const run = ++runs;
+    const over = () => run !== runs || interrupted;
+    const handlers = {
+      // The program's read: at most `room` bytes of what was typed; none once the
+      // input has ended. After Ctrl+C it waits here for good.
+      takeTyped: async (room) => {
+        startedRun = run;
+        if (!over() && !typed.length && !inputEnded)
+          waits();
+        while (!over() && !typed.length && !inputEnded)
+          await new Promise((woken) => { waiting = woken; });
+        if (over())
+          return never();
+        if (!typed.length) { // the program ends now: once its last output is out, that is said
+          setTimeout(() => handlers.onExit());
+          return new Uint8Array(0);
+        }
+        const next = typed[0];
+        if (next.length > room) {
+          typed[0] = next.subarray(room);
+          return next.subarray(0, room);
+        }
+        typed.shift();
+        return next;
+      },
+      // The program's write. After Ctrl+C it waits here for good.
+      showOutput: (bytes) => {
+        startedRun = run;
+        return over() ? never() : showOutput(bytes);
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      // However this emscripten reports the end, if it does.
+      onExit: () => {
+        if (run === runs)
+          ended();
+      },
+      onAbort: (what) => {
+        if (run === runs)
+          fail(what);
+      },
+    };
+    window.program = handlers; // the run going on, for whoever inspects the page
+    return handlers;
+  };
+
+  const wasmFailure = (reason) => reason instanceof WebAssembly.CompileError ||
+    reason instanceof WebAssembly.LinkError || reason instanceof WebAssembly.RuntimeError;
+  window.addEventListener("unhandledrejection", (event) => {
+    if (wasmFailure(event.reason))
+      fail(event.reason);
+  });
+  window.addEventListener("error", (event) => {
+    if (wasmFailure(event.error))
+      fail(event.error);
+  });
+
+  // The program itself, held inert in the page until WebAssembly was known
+  // to be here: a function that starts a fresh run of it each time it is called.
+  const program = document.getElementById("program").content.querySelector("script");
+  const script = document.createElement("script");
+  script.textContent = program.textContent;
+  document.body.append(script);
+
+  return {
+    // A fresh run, with nothing typed; a run before it is never woken again.
+    start() {
+      typed.length = 0;
+      decoder = new TextDecoder();
+      waiting = null;
+      inputEnded = false;
+      interrupted = false;
+      createDownunder(moduleOf());
+    },
+    // A line typed, with its line feed (or without, by Ctrl+D).
+    handOver(text) {
+      typed.push(encoder.encode(text));
+      wake();
+    },
+    // Ctrl+D on an empty line.
+    endInput() {
+      inputEnded = true;
+      wake();
+    },
+    // Ctrl+C: the run ends where it stands.
+    interrupt() { interrupted = true; },
+    // No more keys for this run.
+    get closed() { return interrupted || inputEnded; },
+    // The program waits for a line.
+    get waiting() { return waiting !== null; },
+  };
+}
+
+// ---- When the program cannot start, or stops ----
+// A module the engine refuses (a stricter policy, an old engine), one that
+// cannot be set up, or a run that aborts: said in Japanese, naming what
+// failed; the details follow as the engine gave them.
+export function describeFailure(reason) {
+  const detail = String(reason?.message ?? reason ?? "").replace(/^Aborted\((.*)\)\.?$/s, "$1").trim();
+  const name = reason?.name ?? (/^(\w+Error)\b/.exec(detail)?.[1] ?? "");
+  let what;
+  if (name === "CompileError" || /CompileError|compile/i.test(detail))
+    what = "プログラム（WebAssembly）をコンパイルできなかったため、downunder を起動できません。";
+  else if (name === "LinkError" || /LinkError|instantiat/i.test(detail))
+    what = "プログラム（WebAssembly）を準備（インスタンス化）できなかったため、downunder を起動できません。";
+  else
+    what = "プログラム（WebAssembly）が実行中に異常終了しました。";
+  if (/Content.Security|unsafe-eval|refused/i.test(detail))
+    what += "このページのセキュリティポリシーが WebAssembly を許していません。";
+  return { what, detail };
+}

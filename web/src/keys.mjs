@@ -1,0 +1,144 @@
+// ---- The keys ----
+// What reaches the session from the keyboard, an input method and the touch
+// row, and the keys the page keeps for itself: copying (as in Windows
+// Terminal), and Tab out of the terminal. Needs the browser.
+
+// Copying, from a key or a button; where the page may write the clipboard
+// only from within a copy event, through one.
+export function makeClipboard() {
+  let copying = null;
+  document.addEventListener("copy", (event) => {
+    if (copying === null)
+      return;
+    event.clipboardData.setData("text/plain", copying);
+    event.preventDefault();
+    copying = null;
+  });
+  return function copy(text) {
+    copying = text;
+    document.execCommand("copy");
+    if (copying !== null) { // no copy event came
+      copying = null;
+      navigator.clipboard?.writeText(text).catch(() => {});
+    }
+  };
+}
+
+//   type: what was typed, as the terminal sends it; ended(): whether the run is over
+export function handleKeys({ term, box, type, ended, copy, say, fitSoon }) {
+  term.onData(type);
+
+  // In screen-reader mode xterm.js takes typed text only from its keys (a
+  // phone keyboard's "229" keys included) and from input methods'
+  // compositions; text inserted with no key before it (an input method or
+  // dictation committing at once) comes here.
+  const textarea = box.querySelector(".xterm-helper-textarea");
+  textarea.setAttribute("aria-describedby", "terminal-help");
+  guardTabFocus(box, textarea, say);
+  let keyDown = false;
+  textarea.addEventListener("keydown", () => { keyDown = true; }, true);
+  textarea.addEventListener("keyup", () => { keyDown = false; }, true);
+  textarea.addEventListener("input", (event) => {
+    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyDown)
+      type(event.data);
+  });
+
+  // Ctrl+C copies what is selected and the program goes on, as in Windows
+  // Terminal; without a selection it ends the program. Ctrl+Shift+C and
+  // Ctrl+Insert only copy (and Ctrl+Shift+C opens no developer tools).
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.type !== "keydown" || !event.ctrlKey || event.altKey || event.metaKey)
+      return true;
+    const key = event.key.toLowerCase();
+    const copyKey = (key === "c" && (event.shiftKey || term.hasSelection())) ||
+      (key === "insert" && !event.shiftKey);
+    if (!copyKey)
+      return true;
+    event.preventDefault();
+    if (term.hasSelection()) {
+      copy(term.getSelection());
+      term.clearSelection();
+    }
+    return false;
+  });
+
+  // The keys a touch screen lacks, where there is no mouse (nor, most likely,
+  // a keyboard). They leave the focus, and a phone's keyboard, where it is.
+  const keys = document.getElementById("keys");
+  const coarse = matchMedia("(pointer: coarse)");
+  function show() {
+    keys.hidden = ended() || !(coarse.matches || (navigator.maxTouchPoints > 0 && !matchMedia("(pointer: fine)").matches));
+    fitSoon();
+  }
+  show();
+  coarse.addEventListener?.("change", show);
+  for (const row of [keys, document.getElementById("session")]) {
+    row.addEventListener("pointerdown", (event) => event.preventDefault());
+    row.addEventListener("mousedown", (event) => event.preventDefault());
+  }
+  keys.addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (!button)
+      return;
+    if (!button.dataset.confirm || confirmed(button))
+      type(button.dataset.send);
+    term.focus();
+  });
+
+  // A key that ends the session (Ctrl+C, right above a phone's keyboard)
+  // takes a second tap within a few seconds; the first only says so.
+  function confirmed(button) {
+    if (button.classList.contains("armed")) {
+      disarm(button);
+      return true;
+    }
+    const label = { text: button.textContent, aria: button.getAttribute("aria-label") };
+    button.classList.add("armed");
+    button.textContent = button.dataset.confirm;
+    button.setAttribute("aria-label", button.dataset.confirm);
+    button.disarming = setTimeout(() => disarm(button), 3000);
+    button.label = label;
+    return false;
+  }
+  function disarm(button) {
+    clearTimeout(button.disarming);
+    button.classList.remove("armed");
+    button.textContent = button.label.text;
+    button.setAttribute("aria-label", button.label.aria);
+  }
+
+  // The touch row: shown where it is wanted, gone once the run is over.
+  return {
+    show,
+    hide() { keys.hidden = true; },
+  };
+}
+
+// ---- Tab out of the terminal ----
+// Tab is typed into the program, as in a console. Ctrl+M switches Tab (and
+// Shift+Tab) to moving the focus out of the terminal and back, as VS Code's
+// terminal does; Esc and then Tab moves it once.
+function guardTabFocus(box, textarea, tell) {
+  let tabMoves = false;
+  let escaped = false;
+  box.addEventListener("keydown", (event) => {
+    if (event.target !== textarea || event.isComposing)
+      return;
+    if (event.key === "m" && event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey) {
+      event.preventDefault();
+      event.stopPropagation();
+      tabMoves = !tabMoves;
+      escaped = false;
+      tell(tabMoves ? "Tab キーでフォーカスを移動します。Ctrl+M で、Tab キーの入力に戻ります。"
+        : "Tab キーは入力になります。Ctrl+M で、フォーカスの移動に切り替わります。");
+      return;
+    }
+    if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey && (tabMoves || escaped)) {
+      escaped = false;
+      event.stopPropagation(); // the terminal does not see it: the browser moves the focus
+      return;
+    }
+    if (!["Shift", "Control", "Alt", "Meta"].includes(event.key))
+      escaped = event.key === "Escape";
+  }, true);
+}

@@ -1,0 +1,49 @@
+// ---- The page ----
+// Puts the parts together once WebAssembly is known to be here. The build
+// joins these modules into the page's one script, after the card width it
+// reads from the program (kCardWidth, console/rows.h).
+import { openTerminal } from "./terminal.mjs";
+import { makeLineEditor } from "./line_editor.mjs";
+import { makeReader } from "./reader.mjs";
+import { makeTranscript } from "./transcript.mjs";
+import { makeClipboard, handleKeys } from "./keys.mjs";
+import { makeSession } from "./session.mjs";
+import { makeBridge } from "./bridge.mjs";
+
+// The page's own messages, read out by a screen reader as they come.
+function say(text) {
+  document.getElementById("status").textContent = text;
+}
+
+function start() {
+  const box = document.getElementById("terminal");
+  const { term, fitSoon } = openTerminal(box, kCardWidth);
+  window.term = term; // for whoever inspects the page (its tests among them)
+  const editor = makeLineEditor(term);
+  const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"));
+  const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
+  const transcript = makeTranscript({
+    limit: keptLimit,
+    dropping: () => say(`記録が上限（約 ${Math.round(keptLimit / 1e4).toLocaleString("ja-JP")} 万文字）に達したため、古い行から消しています。` +
+      "すべてコピーと保存には新しい方の行が入ります。"),
+  });
+  const copy = makeClipboard();
+  const session = makeSession({ term, fitSoon, editor, reader, transcript, say, copy });
+  const keys = handleKeys({ term, box, type: session.type, ended: () => session.ended, copy, say, fitSoon });
+  const bridge = makeBridge({
+    show: session.show,
+    waits: () => reader.waits(),
+    ended: session.showEnded,
+    failed: session.failed,
+  });
+  session.connect(bridge, keys);
+  bridge.start();
+}
+
+if (typeof WebAssembly !== "object") {
+  document.getElementById("terminal").hidden = true;
+  say("このブラウザーでは WebAssembly が使えないため、downunder を動かせません。" +
+    "WebAssembly に対応したブラウザー（Chrome、Edge、Firefox、Safari の最近の版）で開いてください。");
+} else {
+  start();
+}

@@ -1,0 +1,90 @@
+// ---- What a screen reader is told, and the copy it can read at will ----
+// The terminal's own live region would read out up to twenty whole lines of
+// rows, assertively, interrupting; it is silenced. Instead, when the program
+// waits for input, what it said since is told once, politely (the split:
+// reader_split.mjs). The whole output stays readable in a copy beside the
+// terminal, hidden from sight, where each pass's 「試行前：」 and each 「n回目:」
+// is a heading.
+import { makeReaderSplit, startHeading, trialHeading } from "./reader_split.mjs";
+
+export function makeReader(box, announcer, mirror) {
+  const liveRegion = box.querySelector(".live-region");
+  if (liveRegion) {
+    liveRegion.setAttribute("aria-live", "off");
+    liveRegion.setAttribute("aria-hidden", "true");
+    new MutationObserver(() => { if (liveRegion.firstChild) liveRegion.textContent = ""; })
+      .observe(liveRegion, { childList: true, characterData: true, subtree: true });
+  }
+  const split = makeReaderSplit();
+
+  // The copy: lines waiting to be put in, at most `kept` of them shown.
+  const kept = 10000;
+  let waiting = [];
+  let flushing = 0;
+
+  function mirrorLines(lines) {
+    if (!lines.length)
+      return;
+    waiting.push(...lines);
+    if (waiting.length > 2 * kept)
+      waiting = waiting.slice(-kept);
+    // While a pass runs, now and then: nobody reads a pass as it flies by.
+    flushing ||= setTimeout(flush, 2000);
+  }
+
+  let tentative = null;   // the line not yet ended (a prompt), shown for now
+  let cut = null;         // the word that older lines were dropped
+  function flush() {
+    clearTimeout(flushing);
+    flushing = 0;
+    const lines = waiting.length > kept ? waiting.slice(-kept) : waiting;
+    waiting = [];
+    tentative?.remove();
+    tentative = null;
+    const added = document.createDocumentFragment();
+    for (const text of lines) {
+      const heading = text === startHeading ? "h2" : trialHeading.test(text) ? "h3" : "p";
+      const element = document.createElement(heading);
+      element.textContent = text;
+      added.append(element);
+    }
+    if (split.partial.trim()) {
+      tentative = document.createElement("p");
+      tentative.textContent = split.partial;
+      added.append(tentative);
+    }
+    mirror.append(added);
+    // The oldest lines go, and the copy says so where it begins.
+    const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
+    if (excess > 0) {
+      const range = document.createRange();
+      range.setStartAfter(cut ?? mirror.firstElementChild);
+      range.setEndAfter(mirror.children[excess - (cut ? 0 : 1)]);
+      range.deleteContents();
+      if (!cut) {
+        mirror.firstElementChild.remove();
+        cut = document.createElement("p");
+        cut.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
+        mirror.prepend(cut);
+      }
+    }
+  }
+
+  return {
+    // The program's output, as the terminal shows it.
+    output(text) { mirrorLines(split.output(text)); },
+    // A line handed over, as the terminal echoed it after the prompt.
+    answered(text) { mirrorLines(split.answered(text)); },
+    // The program waits for input: it is told what was said since.
+    waits() {
+      const told = split.waits();
+      flush();
+      if (!told)
+        return;
+      const message = document.createElement("p");
+      message.textContent = told;
+      announcer.replaceChildren(message);
+    },
+    flush,
+  };
+}

@@ -1,0 +1,223 @@
+// ---- A session that goes on ----
+// What is typed goes through the line editor to the program; Ctrl+C ends a
+// run where it stands, Ctrl+D on an empty line ends its input. When a run
+// ends, one line says so, and Enter or a button starts a fresh one below
+// everything shown so far. The whole session is kept (transcript.mjs) for
+// すべてコピー and the save. Once something has been typed, closing or
+// reloading the page asks first.
+import { keysOf } from "./line_editor.mjs";
+import { describeFailure } from "./bridge.mjs";
+
+export function makeSession({ term, fitSoon, editor, reader, transcript, say, copy }) {
+  let bridge = null;
+  let touchRow = null;
+  let ended = false;
+  let cannotStart = false;  // the program failed before it ran: a new run would too
+  let touched = false;
+
+  // Text the page itself writes on the terminal: the editor, the copy for
+  // screen readers and the transcript follow it as they follow the program's.
+  function note(text) {
+    term.write(text);
+    editor.shown(text);
+    reader.answered(text);
+    transcript.write(text);
+  }
+  // A line typed and taken from the editor, which has drawn it already:
+  // the screen's form of it (a Tab as blanks) is what is kept.
+  function echoed(text, end = "") {
+    reader.answered(text + end);
+    transcript.write(editor.echo + end);
+  }
+
+  // Resolves once the terminal has drawn everything written so far.
+  const drawn = () => new Promise((done) => term.write("", done));
+
+  // The program's output; the line being typed moves below it.
+  function show(text, bytes, taken) {
+    editor.hide();
+    term.write(bytes, taken);
+    editor.shown(text);
+    reader.output(text);
+    transcript.write(text);
+    editor.show();
+  }
+
+  // The program has ended: no keys, what it said since it last waited told to
+  // a screen reader, and, unless it could not start, a word on how to start
+  // again.
+  function showEnded() {
+    if (ended)
+      return;
+    ended = true;
+    touchRow.hide();
+    if (!editor.empty)
+      echoed(editor.take({ remember: false }));
+    reader.waits();
+    if (cannotStart)
+      term.write("\x1b[?25l");
+    else
+      sessionEnded();
+  }
+
+  // Typed keys, input-method text, pastes and the touch keys alike, one after
+  // another; a paste's line ends come as CR. The line editor keeps the line
+  // until Enter hands it over.
+  function edit(data) {
+    if (bridge.closed)
+      return;
+    for (const key of keysOf(data)) {
+      if (key === "\r" || key === "\n") {
+        const text = editor.take();
+        term.write("\n");
+        editor.shown("\n");
+        echoed(text, "\n");
+        bridge.handOver(text + "\n");
+      } else if (key === "\x03") {
+        echoed(editor.take({ remember: false }));
+        note("^C\n");
+        bridge.interrupt();
+        showEnded();
+        return;
+      } else if (key === "\x04") { // Ctrl+D: hands the line over as it is
+        if (!editor.empty) {
+          const text = editor.take();
+          echoed(text);
+          bridge.handOver(text);
+        } else {
+          bridge.endInput();
+          return;
+        }
+      } else {
+        editor.key(key);
+      }
+    }
+  }
+  function type(data) {
+    touched = true;
+    if (ended) { // Enter starts again; there is no program to take anything else
+      if (/[\r\n]/.test(data))
+        restart();
+      return;
+    }
+    edit(data);
+  }
+
+  // A resize leaves the line the cursor is on as it was; while the program
+  // waits for it, the editor draws it again at the new width.
+  let columns = term.cols;
+  term.onResize(({ cols }) => {
+    if (cols === columns)
+      return;
+    columns = cols;
+    if (bridge.waiting && editor.drawn)
+      term.write("", () => editor.redrawAll());
+  });
+
+  // The program could not start, or stopped: said where the user looks. A
+  // module that never started would fail the same way again: no new run is
+  // offered then. A run that aborted may be followed by a fresh one.
+  function failed(reason, started) {
+    const { what, detail } = describeFailure(reason);
+    if (!started)
+      cannotStart = true;
+    showEnded();
+    term.write("\x1b[1;31m");
+    note(`${editor.drawn ? "\n" : ""}${what}`);
+    term.write("\x1b[0m");
+    note(`\n${detail ? `${detail}\n` : ""}`);
+    say(what + (detail ? `（${detail}）` : "") +
+      (cannotStart ? "" : "Enter キーか「もう一度始める」で、新しく始めます。"));
+  }
+
+  const restartButton = document.getElementById("restart");
+  function sessionEnded() {
+    drawn().then(() => {
+      const atLineStart = term.buffer.active.cursorX === 0;
+      note(`${atLineStart ? "" : "\n"}［終了しました。Enter でもう一度］\n`);
+      term.write("\x1b[?25l");
+    });
+    restartButton.hidden = false;
+    say("プログラムは終了しました。Enter キーか「もう一度始める」で、新しく始めます。ここまでの表示は残ります。");
+    fitSoon();
+  }
+  // A fresh run starts with nothing typed (the editor's history stays).
+  function restart() {
+    if (!ended || cannotStart)
+      return;
+    editor.take({ remember: false });
+    ended = false;
+    term.write("\x1b[?25h");
+    restartButton.hidden = true;
+    say("");
+    touchRow.show();
+    bridge.start();
+    term.focus();
+  }
+  window.addEventListener("beforeunload", (event) => {
+    if (touched) {
+      event.preventDefault();
+      event.returnValue = ""; // older engines ask only when this is set
+    }
+  });
+
+  // The session as text, the line being typed included.
+  const sessionText = () => transcript.text(editor.text);
+  // What the session's copy and save left out, said where the user looks.
+  function sayWhatIsLeftOut(done) {
+    if (transcript.dropped)
+      say(`${done}。ただし、記録の上限を超えた古い ${transcript.dropped} 行は入っていません。`);
+  }
+
+  // The session's text as a file, downloaded from a Blob (which the page's
+  // policy allows, as it fetches nothing): UTF-8, as the program wrote it.
+  function saveSession() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([sessionText()], { type: "text/plain;charset=utf-8" }));
+    link.download = `downunder-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+      `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.txt`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    sayWhatIsLeftOut("保存しました");
+  }
+
+  document.getElementById("session").addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (button?.id === "restart") {
+      restart();
+    } else if (button?.id === "copy-all") {
+      copy(term.hasSelection() ? term.getSelection() : sessionText());
+      button.textContent = "コピーしました";
+      setTimeout(() => { button.textContent = "すべてコピー"; }, 1500);
+      sayWhatIsLeftOut("コピーしました");
+    } else if (button?.id === "save-all") {
+      saveSession();
+    }
+    term.focus();
+  });
+  // Ctrl+S saves the session rather than the page, which holds nothing of it.
+  document.addEventListener("keydown", (event) => {
+    if (event.ctrlKey && !event.shiftKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "s") {
+      event.preventDefault();
+      event.stopPropagation();
+      saveSession();
+    }
+  }, true);
+
+  return {
+    // The program's side and the touch row, once they are made.
+    connect(program, keys) {
+      bridge = program;
+      touchRow = keys;
+    },
+    show,
+    showEnded,
+    failed,
+    type,
+    get ended() { return ended; },
+  };
+}

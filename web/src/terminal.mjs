@@ -1,0 +1,54 @@
+// ---- The terminal and its fit ----
+// The console the program runs in: xterm.js as large as the page leaves it,
+// its columns whole cards (columns.mjs). Needs the browser: xterm.js, its fit
+// add-on and the page's layout.
+import { wholeCardColumns } from "./columns.mjs";
+
+export function openTerminal(box, cardWidth) {
+  Terminal.strings.promptLabel = "downunder への入力";
+  Terminal.strings.tooMuchOutput = "出力が多いため読み上げを省きました。行を移動して読んでください。";
+  const term = new Terminal({
+    convertEol: true, // the program writes LF, as to any terminal
+    cursorBlink: true,
+    scrollback: 10000,
+    fontSize: 15,
+    screenReaderMode: true, // the rows and the prompts are text a screen reader reads
+    // Latin first for the grid, then a Japanese font of each platform.
+    fontFamily: '"Cascadia Mono", Consolas, "BIZ UDGothic", "MS Gothic", Menlo, Monaco, ' +
+      '"Hiragino Sans", "Hiragino Kaku Gothic ProN", "Osaka-Mono", "Noto Sans Mono CJK JP", ' +
+      '"Noto Sans CJK JP", "DejaVu Sans Mono", monospace',
+  });
+  const fit = new FitAddon.FitAddon();
+  const fitted = fit.proposeDimensions.bind(fit);
+  fit.proposeDimensions = () => {
+    const size = fitted();
+    if (size)
+      size.cols = wholeCardColumns(size.cols, cardWidth);
+    return size;
+  };
+  term.loadAddon(fit);
+  term.open(box);
+  // A phone's Enter key hands a line over: labelled so ("send"), not as a new line.
+  box.querySelector(".xterm-helper-textarea").setAttribute("enterkeyhint", "send");
+
+  // Columns and lines follow the page: the window, a rotation, a phone's
+  // keyboard taking the lower half. Lines wider than that wrap.
+  let fitting = 0;
+  function fitPage() {
+    if (window.visualViewport) // what a keyboard leaves; a pinch-zoom does not shrink the page
+      document.body.style.setProperty("--page-height",
+        `${Math.floor(visualViewport.height * visualViewport.scale)}px`);
+    fit.fit();
+    term.scrollToBottom();
+  }
+  function fitSoon() {
+    cancelAnimationFrame(fitting);
+    fitting = requestAnimationFrame(fitPage);
+  }
+  fitPage();
+  new ResizeObserver(fitSoon).observe(box);
+  window.addEventListener("resize", fitSoon);
+  window.visualViewport?.addEventListener("resize", fitSoon);
+  term.focus();
+  return { term, fitSoon };
+}
