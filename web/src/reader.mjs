@@ -28,8 +28,9 @@ export function makeReader(box, announcer, mirror) {
     waiting.push(...lines);
     if (waiting.length > 2 * kept)
       waiting = waiting.slice(-kept);
-    // While a pass runs, now and then: nobody reads a pass as it flies by.
-    flushing ||= setTimeout(flush, 2000);
+    // While a pass runs, now and then: nobody reads a pass as it flies by,
+    // and each time up to the whole copy is laid out again.
+    flushing ||= setTimeout(flush, 10000);
   }
 
   let tentative = null;   // the line not yet ended (a prompt), shown for now
@@ -53,8 +54,15 @@ export function makeReader(box, announcer, mirror) {
       tentative.textContent = split.partial;
       added.append(tentative);
     }
+    // The oldest lines go, and the copy says so where it begins; when all
+    // of them go, at once rather than after the new ones were laid out.
+    if (lines.length >= kept) {
+      cut ??= document.createElement("p");
+      cut.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
+      mirror.replaceChildren(cut, added);
+      return;
+    }
     mirror.append(added);
-    // The oldest lines go, and the copy says so where it begins.
     const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
     if (excess > 0) {
       const range = document.createRange();
