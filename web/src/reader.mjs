@@ -33,13 +33,28 @@ export function makeReader(box, announcer, mirror) {
     flushing ||= setTimeout(flush, 10000);
   }
 
+  // Laying out its text is the costliest thing the page does (a megabyte of
+  // rows takes longer than xterm.js takes to draw it), so the copy takes new
+  // lines a few hundred at a time, one batch a frame: the prompt and the keys
+  // never wait behind it.
+  const batch = 500;
+  let adding = [];        // lines taken from `waiting`, not yet in the copy
+  let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
   function flush() {
     clearTimeout(flushing);
     flushing = 0;
-    const lines = waiting.length > kept ? waiting.slice(-kept) : waiting;
+    adding = adding.concat(waiting);
     waiting = [];
+    if (adding.length > kept)
+      adding = adding.slice(-kept);
+    addingFrame ||= requestAnimationFrame(addBatch);
+  }
+  function addBatch() {
+    addingFrame = 0;
+    const lines = adding.slice(0, batch);
+    adding = adding.slice(lines.length);
     tentative?.remove();
     tentative = null;
     const added = document.createDocumentFragment();
@@ -49,20 +64,13 @@ export function makeReader(box, announcer, mirror) {
       element.textContent = text;
       added.append(element);
     }
-    if (split.partial.trim()) {
+    if (!adding.length && split.partial.trim()) {
       tentative = document.createElement("p");
       tentative.textContent = split.partial;
       added.append(tentative);
     }
-    // The oldest lines go, and the copy says so where it begins; when all
-    // of them go, at once rather than after the new ones were laid out.
-    if (lines.length >= kept) {
-      cut ??= document.createElement("p");
-      cut.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
-      mirror.replaceChildren(cut, added);
-      return;
-    }
     mirror.append(added);
+    // The oldest lines go, and the copy says so where it begins.
     const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
     if (excess > 0) {
       const range = document.createRange();
@@ -76,6 +84,8 @@ export function makeReader(box, announcer, mirror) {
         mirror.prepend(cut);
       }
     }
+    if (adding.length)
+      addingFrame = requestAnimationFrame(addBatch);
   }
 
   return {
