@@ -28,16 +28,18 @@ export function makeReader(box, announcer, mirror) {
     waiting.push(...lines);
     if (waiting.length > 2 * kept)
       waiting = waiting.slice(-kept);
-    // While a pass runs, now and then: nobody reads a pass as it flies by,
-    // and each time up to the whole copy is laid out again.
-    flushing ||= setTimeout(flush, 10000);
+    // While a pass runs, now and then: nobody reads a pass as it flies by.
+    flushing ||= setTimeout(flush, 2000);
   }
 
   // Laying out its text is the costliest thing the page does (a megabyte of
   // rows takes longer than xterm.js takes to draw it), so the copy takes new
-  // lines a few hundred at a time, one batch a frame: the prompt and the keys
-  // never wait behind it.
+  // lines a few hundred at a time, when the page is idle (the terminal done
+  // with what it was given), and at least every 10 s of a long pass: the
+  // output, the prompt and the keys never wait behind it.
   const batch = 500;
+  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then, { timeout: 10000 })
+    : (then) => setTimeout(() => requestAnimationFrame(then), 100);
   let adding = [];        // lines taken from `waiting`, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
@@ -49,7 +51,7 @@ export function makeReader(box, announcer, mirror) {
     waiting = [];
     if (adding.length > kept)
       adding = adding.slice(-kept);
-    addingFrame ||= requestAnimationFrame(addBatch);
+    addingFrame ||= whenIdle(addBatch);
   }
   function addBatch() {
     addingFrame = 0;
@@ -85,7 +87,7 @@ export function makeReader(box, announcer, mirror) {
       }
     }
     if (adding.length)
-      addingFrame = requestAnimationFrame(addBatch);
+      addingFrame = whenIdle(addBatch);
   }
 
   return {
