@@ -166,14 +166,24 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   // The same as a Blob of UTF-8, made some thousand lines at a time with the
   // page free to run between them, so that a session at the transcript's
   // limit (some 60 MB) never holds the page still.
+  // Each line is encoded on its own: joining lines first (strings cut from
+  // the program's output) took several times as long.
   async function sessionBlob() {
     const lines = transcript.lines(editor.text);
-    const slice = 5000;
+    const encoder = new TextEncoder();
+    const slice = 500;
     const parts = [];
     for (let at = 0; at < lines.length; at += slice) {
       if (at)
         await new Promise((next) => setTimeout(next));
-      parts.push(new Blob([lines.slice(at, at + slice).join("\n") + "\n"]));
+      const some = lines.slice(at, at + slice);
+      const bytes = new Uint8Array(some.reduce((room, line) => room + 3 * line.length + 1, 0));
+      let end = 0;
+      for (const line of some) {
+        end += encoder.encodeInto(line, bytes.subarray(end)).written;
+        bytes[end++] = 0x0a;
+      }
+      parts.push(bytes.subarray(0, end));
     }
     return new Blob(parts.length ? parts : ["\n"], { type: "text/plain;charset=utf-8" });
   }
