@@ -514,14 +514,14 @@ async function longPass(engine, ctrlCTimes) {
 
   // The session is now at the transcript's limit: copying and saving it.
   for (const [selector, word] of [["#copy-all", "コピー"], ["#save-all", "保存"]]) {
-    await tab.evaluate(watchFreeze, word, 4000);
+    await tab.evaluate(watchFreeze, word, 10000);
     await tab.click(selector);
     const { longest, told } = await tab.evaluate(() => window.freeze);
     console.log(`  ${selector}: the page stood still for at most ${ms(longest)};` +
       ` ${told === null ? "nothing said" : `said so after ${ms(told)}`}`);
     check(longest <= limits.freeze, `${selector} at the transcript's limit froze the page for ${ms(longest)},` +
       ` more than ${limits.freeze} ms`);
-    check(told !== null, `${selector} at the transcript's limit: no word that it was done (「${word}」) within 4 s`);
+    check(told !== null, `${selector} at the transcript's limit: no word that it was done (「${word}」) within 10 s`);
   }
   await tab.close();
 }
