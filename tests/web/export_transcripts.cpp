@@ -1,6 +1,8 @@
 // Writes the transcripts as JSON for the browser test, each output as a UTF-8
 // screen shows it, so that the page is held to the same dialogues as the
-// program itself. Only transcripts whose input can be typed (ASCII) go out.
+// program itself. Only transcripts whose input can be typed (ASCII) go out,
+// and one more: a pass long enough to pass the terminal's scrollback on any
+// screen, for the session the page keeps.
 #include <cstdio>
 #include <string>
 
@@ -49,5 +51,7 @@ int main()
                     json(t.name).c_str(), json(t.input).c_str(), json(utf8Of(t.output)).c_str());
         separator = ",\n";
     }
+    std::printf(",\n  {\"name\": \"a long pass\", \"input\": \"100 2000\\n\", \"output\": %s}",
+                json(utf8Of(pass(100, 2000) + kEndAtCardPrompt)).c_str());
     std::printf("\n]}\n");
 }

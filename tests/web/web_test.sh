@@ -49,12 +49,14 @@ echo "ok: downunder.html and its zip carry xterm.js's and its fit add-on's MIT n
 
 # The test's own npm packages (puppeteer-core, pinned), beside a copy of it.
 driver="$build_dir/browser-test"
+rm -rf "$driver/browser"
 mkdir -p "$driver"
 cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" \
     "$source_dir/tests/web/browser_test.mjs" "$driver/"
+cp -r "$source_dir/tests/web/browser" "$driver/"
 (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
 "$export_transcripts" >"$driver/transcripts.json"
 node "$driver/browser_test.mjs" "$page" "$driver/transcripts.json" "$build_dir"
 echo "ok: downunder.html, $size bytes; screenshots in $build_dir:" \
-    downunder.png downunder-{phone,ipad,600x400,chromium,firefox,webkit,corrupt,refused,aborted}.png \
+    downunder.png downunder-{phone,ipad,600x400,keyboard,chromium,firefox,webkit,corrupt,refused,aborted}.png \
     downunder-cards-{320,1000}.png

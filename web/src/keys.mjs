@@ -25,7 +25,7 @@ export function makeClipboard() {
 }
 
 //   type: what was typed, as the terminal sends it; ended(): whether the run is over
-export function handleKeys({ term, box, type, ended, copy, say, fitSoon }) {
+export function handleKeys({ term, box, editor, type, ended, copy, say, fitSoon }) {
   term.onData(type);
 
   // In screen-reader mode xterm.js takes typed text only from its keys (a
@@ -43,13 +43,35 @@ export function handleKeys({ term, box, type, ended, copy, say, fitSoon }) {
       type(event.data);
   });
 
-  // Ctrl+C copies what is selected and the program goes on, as in Windows
-  // Terminal; without a selection it ends the program. Ctrl+Shift+C and
-  // Ctrl+Insert only copy (and Ctrl+Shift+C opens no developer tools).
+  // A Windows console's keys: Ctrl+A selects everything; Ctrl+C copies what
+  // is selected and the program goes on, and without a selection it ends
+  // the program; Enter copies what is selected too; F7 lists the lines
+  // typed. Ctrl+Shift+C and Ctrl+Insert only copy (and Ctrl+Shift+C opens
+  // no developer tools).
+  const history = makeHistoryList({ term, editor, type, ended });
   term.attachCustomKeyEventHandler((event) => {
-    if (event.type !== "keydown" || !event.ctrlKey || event.altKey || event.metaKey)
+    if (event.type !== "keydown" || event.altKey || event.metaKey || event.isComposing)
       return true;
     const key = event.key.toLowerCase();
+    const plain = !event.ctrlKey && !event.shiftKey;
+    if (event.ctrlKey && !event.shiftKey && key === "a") {
+      event.preventDefault();
+      term.selectAll();
+      return false;
+    }
+    if (plain && key === "enter" && term.hasSelection()) {
+      event.preventDefault();
+      copy(term.getSelection());
+      term.clearSelection();
+      return false;
+    }
+    if (plain && key === "f7") {
+      event.preventDefault();
+      history.open();
+      return false;
+    }
+    if (!event.ctrlKey)
+      return true;
     const copyKey = (key === "c" && (event.shiftKey || term.hasSelection())) ||
       (key === "insert" && !event.shiftKey);
     if (!copyKey)
@@ -111,6 +133,73 @@ export function handleKeys({ term, box, type, ended, copy, say, fitSoon }) {
   return {
     show,
     hide() { keys.hidden = true; },
+  };
+}
+
+// ---- F7: the lines typed, in a list ----
+// As a Windows console's F7: the lines typed in this session, the last one
+// chosen; ↑/↓ choose, Enter sends the line chosen, Esc closes the list.
+function makeHistoryList({ term, editor, type, ended }) {
+  const list = document.getElementById("history");
+  let chosen = 0;
+  function choose(index) {
+    const options = list.children;
+    chosen = Math.max(0, Math.min(index, options.length - 1));
+    for (const [i, option] of [...options].entries())
+      option.setAttribute("aria-selected", String(i === chosen));
+    list.setAttribute("aria-activedescendant", options[chosen].id);
+    options[chosen].scrollIntoView({ block: "nearest" });
+  }
+  function close({ focus = true } = {}) {
+    list.hidden = true;
+    list.replaceChildren();
+    if (focus)
+      term.focus();
+  }
+  function send(index) {
+    close();
+    editor.recall(index);
+    type("\r");
+  }
+  list.addEventListener("keydown", (event) => {
+    const moves = { ArrowUp: chosen - 1, ArrowDown: chosen + 1, Home: 0, End: list.children.length - 1,
+      PageUp: chosen - 10, PageDown: chosen + 10 };
+    if (event.key in moves)
+      choose(moves[event.key]);
+    else if (event.key === "Enter")
+      send(chosen);
+    else if (event.key === "Escape" || event.key === "F7" || event.key === "Tab")
+      close();
+    else
+      return;
+    event.preventDefault();
+  });
+  list.addEventListener("click", (event) => {
+    const option = event.target.closest("li");
+    if (option)
+      send(Number(option.dataset.index));
+  });
+  list.addEventListener("focusout", (event) => {
+    if (!list.hidden && !list.contains(event.relatedTarget))
+      close({ focus: false });
+  });
+  return {
+    open() {
+      const lines = editor.history;
+      if (ended() || !lines.length)
+        return;
+      list.replaceChildren(...lines.map((text, i) => {
+        const option = document.createElement("li");
+        option.id = `history-${i}`;
+        option.setAttribute("role", "option");
+        option.dataset.index = String(i);
+        option.textContent = `${i + 1}: ${text.replaceAll("\t", " ").replaceAll("\x1a", "^Z")}`;
+        return option;
+      }));
+      list.hidden = false;
+      choose(lines.length - 1);
+      list.focus();
+    },
   };
 }
 

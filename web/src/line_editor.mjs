@@ -2,8 +2,10 @@
 // The line being typed lives here until Enter hands it over: ←/→, Home/End
 // (and Ctrl+A/Ctrl+E), Ctrl+←/→ by word, Backspace and Delete by whole
 // characters as the screen shows them (graphemes), Ctrl+U and Ctrl+K, and
-// ↑/↓ through the lines typed in this session. The program gets the line as
-// typed, Tab included. Every position on the screen is worked out from the
+// ↑/↓ through the lines typed in this session; and a Windows console's own:
+// Esc clears the line, F3 brings back the rest of the last one, Insert
+// toggles overwriting, and Ctrl+Z is kept as ^Z (the session ends the input
+// there). The program gets the line as typed, Tab included. Every position on the screen is worked out from the
 // text of the logical line (what the program wrote on it before the prompt,
 // then the line) laid out in the terminal's columns, so the editor never
 // waits for the terminal to draw before it moves the cursor.
@@ -30,6 +32,8 @@ export function makeLineEditor(term) {
   // (what takes no cell joins the piece before); Tab as blanks to the next
   // stop, counted from the row's start.
   function piecesOf(unit, column, cols) {
+    if (unit === "\x1a")
+      return [{ text: "^", cells: 1 }, { text: "Z", cells: 1 }];
     if (unit === "\t")
       return Array(8 - ((column >= cols ? 0 : column) % 8)).fill({ text: " ", cells: 1 });
     const pieces = [];
@@ -81,6 +85,7 @@ export function makeLineEditor(term) {
   let draft = [];              // the line typed before ↑ was pressed
   let hidden = false;          // taken off the screen while the program writes
   let echo = "";               // the line last taken, as the screen shows it (Tab as blanks)
+  let overwrite = false;       // Insert: what is typed replaces what is under the cursor
 
   const units = () => beforeUnits().concat(line);
   const move = (from, to) => (to.row < from.row ? `\x1b[${from.row - to.row}A` : "") +
@@ -131,8 +136,9 @@ export function makeLineEditor(term) {
   }
 
   function insert(text) {
+    const rest = overwrite ? line.slice(cursor + graphemes(text).length) : line.slice(cursor);
     const left = line.slice(0, cursor).join("") + text;
-    const all = graphemes(left + line.slice(cursor).join(""));
+    const all = graphemes(left + rest.join(""));
     // Where the typed text ends, or the end of the character it joined.
     let at = 0;
     for (let length = 0; at < all.length && length < left.length; at++)
@@ -211,8 +217,16 @@ export function makeLineEditor(term) {
         case "\x0b": change(line.slice(0, cursor), cursor); return true;
         case "\x1b[A": recall(recalled - 1); return true;
         case "\x1b[B": recall(recalled + 1); return true;
+        case "\x1b": recalled = history.length; draft = []; change([], 0); return true;
+        case "\x1b[R": { // F3: the last line from where the cursor is
+          const last = graphemes(history[history.length - 1] ?? "");
+          if (last.length > cursor)
+            change(line.slice(0, cursor).concat(last.slice(cursor)), last.length);
+          return true;
+        }
+        case "\x1b[2~": overwrite = !overwrite; return true;
       }
-      if (key === "\t" || !/^[\x00-\x1f\x7f]/.test(key)) {
+      if (key === "\t" || key === "\x1a" || !/^[\x00-\x1f\x7f]/.test(key)) {
         insert(key);
         return true;
       }
@@ -220,6 +234,10 @@ export function makeLineEditor(term) {
     },
     take,
     get echo() { return echo; },
+    // The lines typed in this session, oldest first; one of them put back on the line.
+    get history() { return history.slice(); },
+    recall,
+    get overwrite() { return overwrite; },
     // Off the screen while the program writes, and back after what it wrote.
     hide() {
       if (hidden || !line.length)
@@ -256,4 +274,21 @@ export function makeLineEditor(term) {
 // characters, and runs of text.
 export function keysOf(data) {
   return data.match(/\x1b(?:\[[0-9;]*[@-~]|O[@-~]|[^[O])?|[\x00-\x1f\x7f]|[^\x00-\x1f\x7f]+/g) ?? [];
+}
+
+// What the terminal sends, in whole characters: a character sent as two
+// halves (a surrogate pair split between two sends) is put together again,
+// and a lone half is dropped (WebKit sends an emoji committed without a
+// composition, then its second half again).
+export function wholeCharacters() {
+  let high = "";
+  return (data) => {
+    let text = high + data;
+    high = "";
+    if (/[\ud800-\udbff]$/.test(text)) {
+      high = text.slice(-1);
+      text = text.slice(0, -1);
+    }
+    return text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, "");
+  };
 }

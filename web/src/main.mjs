@@ -18,6 +18,12 @@ function say(text) {
 function start() {
   const box = document.getElementById("terminal");
   const { term, fitSoon } = openTerminal(box, kCardWidth);
+  // The script runs and the terminal is there: the word for a page whose
+  // script cannot run goes, and the buttons, which work from now on, come,
+  // with the screen reader's copy and the terminal's help.
+  document.getElementById("cannot-start").remove();
+  for (const id of ["bar", "output-copy", "terminal-help"])
+    document.getElementById(id).hidden = false;
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
   const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"));
@@ -29,7 +35,7 @@ function start() {
   });
   const copy = makeClipboard();
   const session = makeSession({ term, fitSoon, editor, reader, transcript, say, copy });
-  const keys = handleKeys({ term, box, type: session.type, ended: () => session.ended, copy, say, fitSoon });
+  const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
   const bridge = makeBridge({
     show: session.show,
     waits: () => reader.waits(),
@@ -41,6 +47,7 @@ function start() {
 }
 
 if (typeof WebAssembly !== "object") {
+  document.getElementById("cannot-start").remove();
   document.getElementById("terminal").hidden = true;
   say("このブラウザーでは WebAssembly が使えないため、downunder を動かせません。" +
     "WebAssembly に対応したブラウザー（Chrome、Edge、Firefox、Safari の最近の版）で開いてください。");

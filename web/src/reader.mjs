@@ -17,6 +17,34 @@ export function makeReader(box, announcer, mirror) {
   }
   const split = makeReaderSplit();
 
+  // The terminal's rows for a screen reader: those below the last line that
+  // holds anything are empty, and are hidden from it. Looked at once after
+  // each of xterm.js's renders of them.
+  const rows = box.querySelector(".xterm-accessibility-tree");
+  let looking = false;
+  function hideEmptyRowsAtEnd() {
+    looking = false;
+    const all = rows.children;
+    let end = all.length;
+    while (end > 0 && !all[end - 1].textContent.trim())
+      end--;
+    for (let i = 0; i < all.length; i++) {
+      if (i >= end)
+        all[i].setAttribute("aria-hidden", "true");
+      else if (all[i].hasAttribute("aria-hidden"))
+        all[i].removeAttribute("aria-hidden");
+    }
+  }
+  if (rows) {
+    new MutationObserver(() => {
+      if (!looking) {
+        looking = true;
+        queueMicrotask(hideEmptyRowsAtEnd);
+      }
+    }).observe(rows, { childList: true, characterData: true, subtree: true });
+    hideEmptyRowsAtEnd();
+  }
+
   // The copy: lines waiting to be put in, at most `kept` of them shown.
   const kept = 10000;
   let waiting = [];

@@ -27,7 +27,9 @@ export function makeReaderSplit() {
   const splitHeading = (text) => text.length > startHeading.length && text.endsWith(startHeading)
     ? [text.slice(0, -startHeading.length), startHeading] : [text];
 
-  function outputLine(text) {
+  // A line the program wrote; the first `toldAlready` characters of it were
+  // told at the last wait (a prompt, ended by the program's next output).
+  function outputLine(text, toldAlready) {
     if (text === startHeading) {
       endPass();
       pass = { cards: 0, trials: 0 };
@@ -40,7 +42,8 @@ export function makeReaderSplit() {
       rowZero = false;
     } else if (text.trim()) {
       endPass();
-      said.push(text.trim());
+      if (text.slice(toldAlready).trim())
+        said.push(text.slice(toldAlready).trim());
     }
   }
 
@@ -51,10 +54,17 @@ export function makeReaderSplit() {
     output(text) {
       const lines = (partial + text).split("\n");
       partial = lines.pop();
+      const parts = [];
+      lines.forEach((line, i) => {
+        let toldAlready = i === 0 ? told : 0; // a prompt told, now ended: not told again
+        for (const part of splitHeading(line)) {
+          outputLine(part, Math.max(toldAlready, 0));
+          toldAlready -= part.length;
+          parts.push(part);
+        }
+      });
       if (lines.length)
         told = 0;
-      const parts = lines.flatMap(splitHeading);
-      parts.forEach(outputLine);
       return shown(parts);
     },
     // A line handed over, as the terminal echoed it after the prompt: the

@@ -5,7 +5,7 @@
 // everything shown so far. The whole session is kept (transcript.mjs) for
 // すべてコピー and the save. Once something has been typed, closing or
 // reloading the page asks first.
-import { keysOf } from "./line_editor.mjs";
+import { keysOf, wholeCharacters } from "./line_editor.mjs";
 import { describeFailure } from "./bridge.mjs";
 
 export function makeSession({ term, fitSoon, editor, reader, transcript, say, copy }) {
@@ -23,10 +23,10 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     reader.answered(text);
     transcript.write(text);
   }
-  // A line typed and taken from the editor, which has drawn it already:
-  // the screen's form of it (a Tab as blanks) is what is kept.
-  function echoed(text, end = "") {
-    reader.answered(text + end);
+  // The line just taken from the editor, which has drawn it already: the
+  // screen's form of it (a Tab as blanks, Ctrl+Z as ^Z) is what is kept.
+  function echoed(end = "") {
+    reader.answered(editor.echo + end);
     transcript.write(editor.echo + end);
   }
 
@@ -51,8 +51,10 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       return;
     ended = true;
     touchRow.hide();
-    if (!editor.empty)
-      echoed(editor.take({ remember: false }));
+    if (!editor.empty) {
+      editor.take({ remember: false });
+      echoed();
+    }
     reader.waits();
     if (cannotStart)
       term.write("\x1b[?25l");
@@ -71,10 +73,21 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
         const text = editor.take();
         term.write("\n");
         editor.shown("\n");
-        echoed(text, "\n");
-        bridge.handOver(text + "\n");
+        echoed("\n");
+        // Ctrl+Z then Enter, as in a Windows console: what was typed before
+        // the ^Z is read, then the input ends.
+        const end = text.indexOf("\x1a");
+        if (end < 0) {
+          bridge.handOver(text + "\n");
+        } else {
+          if (end > 0)
+            bridge.handOver(text.slice(0, end));
+          bridge.endInput();
+          return;
+        }
       } else if (key === "\x03") {
-        echoed(editor.take({ remember: false }));
+        editor.take({ remember: false });
+        echoed();
         note("^C\n");
         bridge.interrupt();
         showEnded();
@@ -82,18 +95,27 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       } else if (key === "\x04") { // Ctrl+D: hands the line over as it is
         if (!editor.empty) {
           const text = editor.take();
-          echoed(text);
+          echoed();
           bridge.handOver(text);
         } else {
           bridge.endInput();
           return;
         }
       } else {
+        const overwriting = editor.overwrite;
         editor.key(key);
+        if (editor.overwrite !== overwriting) { // Insert: the cursor says which, as a console's does
+          term.options.cursorStyle = editor.overwrite ? "underline" : "block";
+          say(editor.overwrite ? "上書きモードです。Insert キーで挿入モードに戻ります。" : "挿入モードです。");
+        }
       }
     }
   }
-  function type(data) {
+  const whole = wholeCharacters();
+  function type(sent) {
+    const data = whole(sent);
+    if (!data)
+      return;
     touched = true;
     if (ended) { // Enter starts again; there is no program to take anything else
       if (/[\r\n]/.test(data))
@@ -138,7 +160,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       term.write("\x1b[?25l");
     });
     restartButton.hidden = false;
-    say("プログラムは終了しました。Enter キーか「もう一度始める」で、新しく始めます。ここまでの表示は残ります。");
+    say("終了しました。Enter で再開します。"); // one line on a phone
     fitSoon();
   }
   // A fresh run starts with nothing typed (the editor's history stays).

@@ -35,9 +35,12 @@ export function openTerminal(box, cardWidth) {
   // keyboard taking the lower half. Lines wider than that wrap.
   let fitting = 0;
   function fitPage() {
-    if (window.visualViewport) // what a keyboard leaves; a pinch-zoom does not shrink the page
-      document.body.style.setProperty("--page-height",
-        `${Math.floor(visualViewport.height * visualViewport.scale)}px`);
+    if (window.visualViewport) { // what a keyboard leaves; a pinch-zoom does not shrink the page
+      const height = visualViewport.height * visualViewport.scale;
+      document.body.style.setProperty("--page-height", `${Math.floor(height)}px`);
+      // A keyboard up: the session's buttons make room for the terminal's rows.
+      document.body.classList.toggle("keyboard-up", innerHeight - height > 120);
+    }
     fit.fit();
     term.scrollToBottom();
   }

@@ -3,20 +3,31 @@
 // wraps and where it does not.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { makeLineEditor, keysOf } from "../../../web/src/line_editor.mjs";
+import { makeLineEditor, keysOf, wholeCharacters } from "../../../web/src/line_editor.mjs";
 import { makeScreen, cellsOf } from "./screen.mjs";
 
 const prompt = "カード枚数：m = ";
 const left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~", backspace = "\x7f";
 const up = "\x1b[A", down = "\x1b[B", wordLeft = "\x1b[1;5D", wordRight = "\x1b[1;5C";
+const escape = "\x1b", insertKey = "\x1b[2~";
 
-// An editor after a prompt, on a screen `cols` wide.
+// An editor after a prompt, on a screen `cols` wide; enter() takes the line
+// and starts a fresh screen with the prompt again.
 function editorAt(cols, before = prompt) {
-  const screen = makeScreen(cols);
-  const editor = makeLineEditor(screen);
-  screen.write(before);
-  editor.shown(before);
-  return { screen, editor, type: (data) => keysOf(data).forEach((key) => editor.key(key)) };
+  const at = { screen: makeScreen(cols) };
+  const term = { get cols() { return at.screen.cols; }, write: (text) => at.screen.write(text) };
+  at.editor = makeLineEditor(term);
+  at.type = (data) => keysOf(data).forEach((key) => at.editor.key(key));
+  at.screen.write(before);
+  at.editor.shown(before);
+  at.enter = () => {
+    const text = at.editor.take();
+    at.screen = makeScreen(cols);
+    at.screen.write(before);
+    at.editor.shown("\n" + before);
+    return text;
+  };
+  return at;
 }
 
 // Where each character of `text` starts, laid out in `cols` columns, and where it ends.
@@ -68,6 +79,12 @@ const cases = [
   { what: "Ctrl+→ by word", keys: ["12 34", home, wordRight, "X"], text: "12X 34", cursor: 3 },
   { what: "Ctrl+U", keys: ["abc def", left, left, left, "\x15"], text: "def", cursor: 0 },
   { what: "Ctrl+K", keys: ["abc def", home, right, right, "\x0b"], text: "ab", cursor: 2 },
+  { what: "Esc clears the line", keys: ["abc def", left, left, escape], text: "", cursor: 0 },
+  { what: "Esc, then typed", keys: ["abc", escape, "5"], text: "5", cursor: 1 },
+  { what: "Insert: overwriting", keys: ["12345", home, right, insertKey, "ab"], text: "1ab45", cursor: 3 },
+  { what: "Insert: overwriting past the end", keys: ["12", left, insertKey, "abc"], text: "1abc", cursor: 4 },
+  { what: "Insert twice: inserting again", keys: ["12", home, insertKey, insertKey, "a"], text: "a12", cursor: 1 },
+  { what: "Insert: a full-width character over a narrow one", keys: ["123", home, insertKey, "５"], text: "５23", cursor: 1 },
   { what: "a long line, wrapped, then edited in the middle", keys: ["1234567890".repeat(3), home, right, del, "あ"], text: "1あ34567890" + "1234567890".repeat(2), cursor: 2 },
   { what: "wide characters at a row's end", keys: ["あいうえおかきくけこさしすせそ", left, left, left, backspace], text: "あいうえおかきくけこさすせそ", cursor: 11 },
 ];
@@ -143,4 +160,65 @@ test("keysOf: escape sequences, control characters and runs of text", () => {
   assert.deepEqual(keysOf("ab\x1b[1;5Dc\r\x03\x1bOH\x7fあ😀"),
     ["ab", "\x1b[1;5D", "c", "\r", "\x03", "\x1bOH", "\x7f", "あ😀"]);
   assert.deepEqual(keysOf(""), []);
+});
+
+test("F3: the last line again, from where the cursor is", async (t) => {
+  const cases = [
+    { what: "on an empty line", typed: "", text: "100 2000" },
+    { what: "after what was typed", typed: "5", text: "500 2000" },
+    { what: "after more than the last line", typed: "100 2000 7", text: "100 2000 7" },
+  ];
+  for (const c of cases)
+    await t.test(c.what, () => {
+      const at = editorAt(12);
+      at.type("100 2000");
+      at.enter();
+      at.type(c.typed + "\x1bOR");
+      assert.equal(at.editor.text, c.text);
+      expectDrawn(at, c.text.length, c.what);
+    });
+  await t.test("with no line before it, nothing", () => {
+    const { editor, type } = editorAt(80);
+    type("\x1bOR");
+    assert.equal(editor.text, "");
+  });
+});
+
+test("Ctrl+Z: kept in the line, shown as ^Z", () => {
+  const { editor, type, screen } = editorAt(80, "");
+  type("5\x1a");
+  assert.equal(editor.text, "5\x1a");
+  assert.equal(screen.text, "5^Z");
+  type(backspace);
+  assert.equal(screen.text, "5");
+  type("\x1a");
+  assert.equal(editor.take(), "5\x1a");
+  assert.equal(editor.echo, "5^Z");
+});
+
+test("the history as a list, and a line of it put back", () => {
+  const { editor, type } = editorAt(80);
+  for (const line of ["5", "2", "100 1"]) {
+    type(line);
+    editor.take();
+  }
+  assert.deepEqual(editor.history, ["5", "2", "100 1"]);
+  type("draft");
+  editor.recall(1);
+  assert.equal(editor.text, "2");
+  type(down + down);
+  assert.equal(editor.text, "draft");
+});
+
+test("whole characters from what the terminal sends", () => {
+  const cases = [
+    { what: "text as it is", sent: ["5😀", "x"], got: ["5😀", "x"] },
+    { what: "an emoji, then its second half again (WebKit)", sent: ["5", "😀", "\ude00"], got: ["5", "😀", ""] },
+    { what: "a pair split between two sends", sent: ["5\ud83d", "\ude00"], got: ["5", "😀"] },
+    { what: "a first half alone, then text", sent: ["\ud83d", "a"], got: ["", "a"] },
+  ];
+  for (const c of cases) {
+    const whole = wholeCharacters();
+    assert.deepEqual(c.sent.map(whole), c.got, c.what);
+  }
 });

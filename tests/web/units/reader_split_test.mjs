@@ -49,3 +49,18 @@ test("a pass in any pieces is counted the same", () => {
     assert.equal(split.waits(), "カード枚数：m = 100 100枚、30回の配り直しを表示しました。 カード枚数：m =", `in pieces of ${size}`);
   }
 });
+
+test("the end of the input is not told as a new question", () => {
+  const split = makeReaderSplit();
+  split.output("Ctrl+Cで終了します\nカード枚数：m = ");
+  assert.equal(split.waits(), "Ctrl+Cで終了します カード枚数：m =");
+  // Ctrl+D: the program ends the prompt's line and stops.
+  split.output("\n");
+  assert.equal(split.waits(), "");
+  // A prompt told, then an answer refused on its line: only what is new.
+  split.output("カード枚数：m = ");
+  split.waits();
+  split.answered("abc\n");
+  split.output("数字を入力してください\nカード枚数：m = ");
+  assert.equal(split.waits(), "数字を入力してください カード枚数：m =");
+});
