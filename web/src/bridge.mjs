@@ -5,9 +5,9 @@
 // fresh instance of it; one that is over (a run before a restart, a run
 // stopped by Ctrl+C) is answered by nothing.
 //
-//   show: what the program wrote, as text; it returns once the terminal
-//         need not be waited for
-//   waits: the program waits for input
+//   show(text, bytes, taken): a piece of what the program wrote, as text and
+//         as bytes, for the terminal, which calls taken once it has parsed it
+//   waits: the program waits for input, all it wrote shown
 //   ended: the run is over; failed(reason, started): it could not start or stopped
 export function makeBridge({ show, waits, ended, failed }) {
   const encoder = new TextEncoder();
@@ -32,29 +32,66 @@ export function makeBridge({ show, waits, ended, failed }) {
   // nothing keeps that run's memory once it is let go.
   const never = () => new Promise(() => {});
 
-  // The terminal takes output at once; the program waits for it only while
-  // much is still to be drawn, as a console's own buffer would: a pasted
-  // answer's reply comes at once, and a long pass neither floods the
-  // terminal nor keeps Ctrl+C from being seen.
-  let outputPending = 0;
-  const outputAhead = 64 * 1024;
-  function showOutput(bytes) {
-    outputPending += bytes.length;
-    return new Promise((taken) => {
+  // The program's output, as a terminal's output queue. The terminal is
+  // handed it a small piece at a time, at most two pieces ahead of what it
+  // has parsed: xterm.js parses each write whole, so no task of the page's
+  // is longer than a piece, and the ^C of a Ctrl+C waits behind two at most.
+  // The rest waits here, and the program waits while more than one of its
+  // own buffers (128 KiB) does, so the terminal never runs dry during a
+  // pass. Ctrl+C drops what is still here, as a terminal's driver drops its
+  // output queue on an interrupt: all that was shown was handed over whole.
+  const piece = 16 * 1024;
+  const queueLimit = 128 * 1024;
+  const queue = [];         // the program's writes, what is left of each
+  let queued = 0;           // their bytes
+  let ahead = 0;            // bytes the terminal has and has not parsed yet
+  let writing = null;       // wakes the program's write
+  let handed = [];          // called once the queue is empty
+  const whenHanded = (then) => (queued ? handed.push(then) : then());
+  function handOut() {
+    while (queue.length && ahead < 2 * piece) {
+      const bytes = queue[0].subarray(0, piece);
+      if (bytes.length === queue[0].length)
+        queue.shift();
+      else
+        queue[0] = queue[0].subarray(bytes.length);
+      queued -= bytes.length;
+      ahead += bytes.length;
       show(decoder.decode(bytes, { stream: true }), bytes, () => {
-        outputPending -= bytes.length;
-        taken();
+        ahead -= bytes.length;
+        handOut();
       });
-      if (outputPending <= outputAhead)
-        taken();
-    });
+    }
+    if (writing && queued <= queueLimit) {
+      const woken = writing;
+      writing = null;
+      woken();
+    }
+    if (!queued && handed.length) {
+      const then = handed;
+      handed = [];
+      then.forEach((call) => call());
+    }
+  }
+  function showOutput(bytes) {
+    queue.push(bytes);
+    queued += bytes.length;
+    handOut();
+    return queued <= queueLimit ? Promise.resolve() : new Promise((woken) => { writing = woken; });
+  }
+  function dropOutput() {
+    queue.length = 0;
+    queued = 0;
+    writing = null; // the run is over: its write waits for good
+    handOut();
   }
 
   function fail(reason) {
     if (failedRun === runs)
       return;
     failedRun = runs;
-    failed(reason, startedRun === runs);
+    const started = startedRun === runs;
+    whenHanded(() => failed(reason, started)); // after what the run wrote
   }
 
   const moduleOf = () => {
@@ -65,14 +102,17 @@ export function makeBridge({ show, waits, ended, failed }) {
       // input has ended. After Ctrl+C it waits here for good.
       takeTyped: async (room) => {
         startedRun = run;
-        if (!over() && !typed.length && !inputEnded)
-          waits();
+        if (!over() && !typed.length && !inputEnded) {
+          await new Promise(whenHanded); // what it said since is all out first
+          if (!over() && !typed.length && !inputEnded)
+            waits();
+        }
         while (!over() && !typed.length && !inputEnded)
           await new Promise((woken) => { waiting = woken; });
         if (over())
           return never();
         if (!typed.length) { // the program ends now: once its last output is out, that is said
-          setTimeout(() => handlers.onExit());
+          whenHanded(() => setTimeout(() => handlers.onExit()));
           return new Uint8Array(0);
         }
         const next = typed[0];
@@ -93,7 +133,7 @@ export function makeBridge({ show, waits, ended, failed }) {
       // However this emscripten reports the end, if it does.
       onExit: () => {
         if (run === runs)
-          ended();
+          whenHanded(ended);
       },
       onAbort: (what) => {
         if (run === runs)
@@ -126,6 +166,7 @@ export function makeBridge({ show, waits, ended, failed }) {
     // A fresh run, with nothing typed; a run before it is never woken again.
     start() {
       typed.length = 0;
+      dropOutput();
       decoder = new TextDecoder();
       waiting = null;
       inputEnded = false;
@@ -142,8 +183,12 @@ export function makeBridge({ show, waits, ended, failed }) {
       inputEnded = true;
       wake();
     },
-    // Ctrl+C: the run ends where it stands.
-    interrupt() { interrupted = true; },
+    // Ctrl+C: the run ends where it stands, and what it wrote that is not
+    // yet on the terminal is dropped.
+    interrupt() {
+      interrupted = true;
+      dropOutput();
+    },
     // No more keys for this run.
     get closed() { return interrupted || inputEnded; },
     // The program waits for a line.

@@ -60,13 +60,31 @@ export function makeReader(box, announcer, mirror) {
     flushing ||= setTimeout(flush, 2000);
   }
 
+  // Laying out its text is the costliest thing the page does (a megabyte of
+  // rows takes longer than xterm.js takes to draw it), so the copy takes new
+  // lines a few hundred at a time, when the page is idle (the terminal done
+  // with what it was given), and at least every 10 s of a long pass: the
+  // output, the prompt and the keys never wait behind it.
+  const batch = 500;
+  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then, { timeout: 10000 })
+    : (then) => setTimeout(() => requestAnimationFrame(then), 100);
+  let adding = [];        // lines taken from `waiting`, not yet in the copy
+  let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
   function flush() {
     clearTimeout(flushing);
     flushing = 0;
-    const lines = waiting.length > kept ? waiting.slice(-kept) : waiting;
+    adding = adding.concat(waiting);
     waiting = [];
+    if (adding.length > kept)
+      adding = adding.slice(-kept);
+    addingFrame ||= whenIdle(addBatch);
+  }
+  function addBatch() {
+    addingFrame = 0;
+    const lines = adding.slice(0, batch);
+    adding = adding.slice(lines.length);
     tentative?.remove();
     tentative = null;
     const added = document.createDocumentFragment();
@@ -76,7 +94,7 @@ export function makeReader(box, announcer, mirror) {
       element.textContent = text;
       added.append(element);
     }
-    if (split.partial.trim()) {
+    if (!adding.length && split.partial.trim()) {
       tentative = document.createElement("p");
       tentative.textContent = split.partial;
       added.append(tentative);
@@ -96,6 +114,8 @@ export function makeReader(box, announcer, mirror) {
         mirror.prepend(cut);
       }
     }
+    if (adding.length)
+      addingFrame = whenIdle(addBatch);
   }
 
   return {

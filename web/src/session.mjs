@@ -185,26 +185,65 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
 
   // The session as text, the line being typed included.
   const sessionText = () => transcript.text(editor.text);
-  // What the session's copy and save left out, said where the user looks.
-  function sayWhatIsLeftOut(done) {
-    if (transcript.dropped)
-      say(`${done}。ただし、記録の上限を超えた古い ${transcript.dropped} 行は入っていません。`);
+  // The same as a Blob of UTF-8, made some thousand lines at a time with the
+  // page free to run between them, so that a session at the transcript's
+  // limit (some 60 MB) never holds the page still.
+  // Each line is encoded on its own: joining lines first (strings cut from
+  // the program's output) took several times as long.
+  async function sessionBlob() {
+    const lines = transcript.lines(editor.text);
+    const encoder = new TextEncoder();
+    const slice = 500;
+    const parts = [];
+    for (let at = 0; at < lines.length; at += slice) {
+      if (at)
+        await new Promise((next) => setTimeout(next));
+      const some = lines.slice(at, at + slice);
+      const bytes = new Uint8Array(some.reduce((room, line) => room + 3 * line.length + 1, 0));
+      let end = 0;
+      for (const line of some) {
+        end += encoder.encodeInto(line, bytes.subarray(end)).written;
+        bytes[end++] = 0x0a;
+      }
+      parts.push(bytes.subarray(0, end));
+    }
+    return new Blob(parts.length ? parts : ["\n"], { type: "text/plain;charset=utf-8" });
+  }
+  // Said when the session's copy or save is done, where a screen reader
+  // hears it, with what they left out.
+  function sayDone(done) {
+    say(transcript.dropped ? `${done}。ただし、記録の上限を超えた古い ${transcript.dropped} 行は入っていません。` : `${done}。`);
+  }
+
+  // A long session is copied from a Blob made as above, through the
+  // asynchronous clipboard; a short one, or where that is missing or
+  // refused, at once, as a selection is.
+  const copiedAtOnce = 1024 * 1024; // characters
+  function copySession() {
+    if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
+        typeof ClipboardItem !== "function") {
+      copy(term.hasSelection() ? term.getSelection() : sessionText());
+      sayDone("コピーしました");
+      return;
+    }
+    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).catch(() => copy(sessionText()))
+      .then(() => sayDone("コピーしました"));
   }
 
   // The session's text as a file, downloaded from a Blob (which the page's
   // policy allows, as it fetches nothing): UTF-8, as the program wrote it.
-  function saveSession() {
+  async function saveSession() {
     const now = new Date();
     const two = (n) => String(n).padStart(2, "0");
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([sessionText()], { type: "text/plain;charset=utf-8" }));
+    link.href = URL.createObjectURL(await sessionBlob());
     link.download = `downunder-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
       `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.txt`;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    sayWhatIsLeftOut("保存しました");
+    sayDone("保存しました");
   }
 
   document.getElementById("session").addEventListener("click", (event) => {
@@ -212,10 +251,9 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     if (button?.id === "restart") {
       restart();
     } else if (button?.id === "copy-all") {
-      copy(term.hasSelection() ? term.getSelection() : sessionText());
+      copySession();
       button.textContent = "コピーしました";
       setTimeout(() => { button.textContent = "すべてコピー"; }, 1500);
-      sayWhatIsLeftOut("コピーしました");
     } else if (button?.id === "save-all") {
       saveSession();
     }

@@ -43,15 +43,19 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {} }
       for (const line of lines)
         keep(line.trimEnd());
     },
-    // The session as text: the lines kept, then the line not yet ended with
+    // The session as lines: those kept, then the line not yet ended with
     // `typing` (what is being typed on it) after it; no empty lines at the end.
-    text(typing = "") {
+    lines(typing = "") {
       const lines = kept.slice(from);
       lines.push((partial + typing).trimEnd());
       while (lines.length && lines[lines.length - 1].trim() === "")
         lines.pop();
-      return lines.join("\n") + "\n";
+      return lines;
     },
+    // The same as text, each line ended.
+    text(typing = "") { return this.lines(typing).join("\n") + "\n"; },
+    // About how many characters that text holds.
+    get size() { return chars + partial.length; },
     // How many of the oldest lines were dropped.
     get dropped() { return dropped; },
   };
