@@ -83,11 +83,11 @@ dialogue() { # name command minus-sign
     shown+="カード枚数：m = 3
 試行回数：n = 2
 試行前：
-    1    2    3
+$(row 1 2 3)
 1回目:
-    1    3    2
+$(row 1 3 2)
 2回目:
-    1    2    3
+$(row 1 2 3)
 $hint
 "
     expect_screen "$1" "$shown"'カード枚数：m = '
@@ -103,11 +103,11 @@ $hint
     shown+="カード枚数：m = ５
 試行回数：n = ２
 試行前：
-    1    2    3    4    5
+$(row 1 2 3 4 5)
 1回目:
-    1    3    5    4    2
+$(row 1 3 5 4 2)
 2回目:
-    1    5    2    4    3
+$(row 1 5 2 4 3)
 $hint
 "
     expect_screen "$1" "$shown"'カード枚数：m = '
@@ -117,7 +117,7 @@ $hint
     shown+="カード枚数：m = 　３
 試行回数：n = ${minus}１
 試行前：
-    1    2    3
+$(row 1 2 3)
 $hint
 "
     expect_screen "$1" "$shown"'カード枚数：m = '

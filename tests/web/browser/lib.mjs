@@ -478,9 +478,11 @@ export function cardsWhole() {
   const scrollbar = term._core?.viewport?.scrollBarWidth ?? viewport.offsetWidth - viewport.clientWidth;
   const room = document.getElementById("terminal").clientWidth - scrollbar;
   const givenUp = Math.floor((room - screen.width) / cell + 0.01);
-  if (term.cols % 5 !== 0)
-    problems.push(`${term.cols} columns, not a multiple of 5`);
-  if (givenUp < 0 || givenUp > 4)
+  // The page's own card width, which its build read from the program.
+  const width = kCardWidth;
+  if (term.cols % width !== 0)
+    problems.push(`${term.cols} columns, not a multiple of ${width}`);
+  if (givenUp < 0 || givenUp > width - 1)
     problems.push(`${givenUp} columns left unused`);
   const rows = [];
   for (let y = 0; y < buffer.length;) {
@@ -490,9 +492,10 @@ export function cardsWhole() {
     const whole = parts.join("");
     if (!/^[ \d]+$/.test(whole) || !/\d/.test(whole))
       continue; // not a deal row
-    rows.push(whole.length / 5);
+    rows.push(whole.length / width);
+    const card = new RegExp(`.{${width}}`, "g");
     for (const part of parts)
-      if (part.length % 5 !== 0 || !part.match(/.{5}/g).every((card) => /^ *[1-9]\d*$/.test(card)))
+      if (part.length % width !== 0 || !part.match(card).every((text) => /^ *[1-9]\d*$/.test(text)))
         problems.push(`a screen row ${JSON.stringify(part)} splits a card`);
   }
   return { cols: term.cols, givenUp, rows, problems: problems.slice(0, 5) };
