@@ -17,7 +17,8 @@ require x86_64-w64-mingw32-windres
 
 cmake -S "$source_dir" -B "$build_dir" -DDOWNUNDER_TESTS=OFF "$@" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build_dir" --target downunder
+# Everything the zip holds, with every core; the package target then only packs.
+quietly "$build_dir/build.log" "the Windows build failed" cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)"
 exe="$build_dir/downunder.exe"
 
 # Only the system's own DLLs: nothing has to be shipped beside downunder.exe,
