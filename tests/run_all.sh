@@ -40,24 +40,26 @@ install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Every tool is installed now: a test that finds one missing fails here
 # rather than reporting itself skipped.
 export DOWNUNDER_REQUIRE_ALL_TOOLS=1
+run_started=$SECONDS
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Every build a test makes for itself (the packages built again for the
 # reproducible test, the web page, the Windows and ARM builds) uses every core
 # too, where its script gives no -j.
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+# (The steps are chained: these run where set -e does not reach.)
 run_suite() { # preset; warnings are errors here
     local preset=$1
-    cmake --preset "$preset" -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
-    cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
+    cmake --preset "$preset" -DDOWNUNDER_WARNINGS_AS_ERRORS=ON &&
+        cmake --build --preset "$preset" -j "$jobs" &&
+        ctest --preset "$preset" -j "$jobs" || return
     # The cost, the throughput against cat and the peak memory, if this build
     # measures them.
     grep -hE '^(downunder: .* ratio |  downunder .* ratio |peak memory)' \
         "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 fuzz_a_minute() {
-    run_suite fuzz
+    run_suite fuzz || return
     mkdir -p build/fuzz/corpus
     local log=build/fuzz/fuzz.log
     quietly "$log" "the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)" \
@@ -78,24 +80,43 @@ beside() { # name what command...
     local name=$1 what=$2
     shift 2
     stages+=("$name:$what")
-    (renice -n 10 -p "$BASHPID" >/dev/null && "$@") >"build/$name.log" 2>&1 &
+    (
+        renice -n 10 -p "$BASHPID" >/dev/null
+        "$@"
+    ) >"build/$name.log" 2>&1 &
     stage_pids+=($!)
 }
-timed() { # name command...: runs it, then says how long it took
+# The processor time this shell's ended children took, in whole seconds, in
+# $cpu: beside the time on the clock, what a stage costs whatever else the
+# machine is doing. (times in this shell: in a subshell it has no children.)
+children_cpu() {
+    local file line
+    file=$(mktemp)
+    times >"$file"
+    line=$(sed -n 2p "$file")
+    rm -f "$file"
+    cpu=$(awk '{ for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d", s }' <<<"$line")
+}
+timed() { # name command...: runs it in a subshell, then says how long it took
     local name=$1 started=$SECONDS
     shift
-    "$@"
-    echo "($name: $((SECONDS - started)) s)"
+    (
+        status=0
+        "$@" || status=$?
+        children_cpu
+        echo "($name: $((SECONDS - started)) s, $cpu s of processor time)"
+        exit "$status"
+    )
 }
 
 echo "=== the Release build, as users run it; with it the heavy tests: the packages" \
     "(packages, name), arm64 and armhf under qemu-user (cross_arm64, cross_armhf)," \
     "downunder.exe under Wine (windows_console), the web page in Chromium, Firefox and" \
     "WebKit (web) and the packages built twice from a source tarball (reproducible)"
-started=$SECONDS
-cmake --preset release -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
-cmake --build --preset release -j "$jobs"
-echo "(the Release build: $((SECONDS - started)) s)"
+release_build() {
+    cmake --preset release -DDOWNUNDER_WARNINGS_AS_ERRORS=ON && cmake --build --preset release -j "$jobs"
+}
+timed "the Release build" release_build
 
 # Beside the Release suite's tests, each in its own build folder.
 beside sanitize "everything again under AddressSanitizer and UBSan (clang); no heavy tests" \
@@ -107,12 +128,10 @@ beside build_types "every build type, with g++ and with clang++" \
 beside fuzz "the fuzz target: its seed corpus, then a minute of fuzzing" \
     timed fuzz fuzz_a_minute
 
-started=$SECONDS
 release_failed=
-ctest --preset release -j "$jobs" || release_failed=yes
+timed "the Release suite's tests" ctest --preset release -j "$jobs" || release_failed=yes
 grep -hE '^(downunder: .* ratio |  downunder .* ratio |peak memory)' \
     build/release/Testing/Temporary/LastTest.log 2>/dev/null || true
-echo "(the Release suite's tests: $((SECONDS - started)) s)"
 
 failed=()
 [[ -z $release_failed ]] || failed+=("release")
@@ -124,5 +143,7 @@ for i in "${!stage_pids[@]}"; do
 done
 
 # The Windows test removes its Wine prefix when it ends, the most of what it made.
-echo "=== disk: build/ $(du -sh build | cut -f1)"
+children_cpu
+echo "=== disk: build/ $(du -sh build | cut -f1); $((SECONDS - run_started)) s since the tools were in place," \
+    "$cpu s of processor time"
 ((${#failed[@]} == 0)) || fail "failed: ${failed[*]}"
