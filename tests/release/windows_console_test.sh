@@ -122,7 +122,7 @@ bash "$source_dir/tests/transcripts/terminal_test.sh" windows "$exe"
 failed=
 for ((shard = 0; shard < shards; ++shard)); do
     if wait "${pids[$shard]}"; then
-        grep -E '^\[ +(OK|SKIPPED) +\]' "$build_dir/transcripts.$shard.log" || true
+        grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$build_dir/transcripts.$shard.log" || true
     else
         tail -n 200 "$build_dir/transcripts.$shard.log"
         failed+=" $shard"
