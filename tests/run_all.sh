@@ -81,7 +81,7 @@ beside() { # name what command...
     shift 2
     stages+=("$name:$what")
     (
-        renice -n 10 -p "$BASHPID" >/dev/null
+        renice -n 10 -p "$BASHPID" >/dev/null || true
         "$@"
     ) >"build/$name.log" 2>&1 &
     stage_pids+=($!)
