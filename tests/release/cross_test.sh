@@ -4,6 +4,10 @@
 # checked as the native ones are, the tarball's static program under qemu-user
 # with no system root.
 #
+# Under qemu each run of the program is slow and takes one core, so the
+# transcript tests run in shards side by side (every test still runs, in one
+# shard or another), and beside the package checks.
+#
 #   cross_test.sh SOURCE_DIR PRESET BUILD_DIR TRANSCRIPT_TESTS VERSION [CONFIGURE OPTIONS]
 set -euo pipefail
 source_dir=$1 preset=$2 build_dir=$3 transcript_tests=$4 version=$5
@@ -17,13 +21,37 @@ armhf) triplet=arm-linux-gnueabihf emulator=qemu-arm ;;
 esac
 require "$triplet-g++" "g++-$triplet"
 require "$emulator" qemu-user
+jobs=$(nproc 2>/dev/null || echo 2)
 
 quietly "$build_dir.log" "the $preset build could not be configured" \
     cmake -S "$source_dir" --preset "$preset" -B "$build_dir" "$@"
-cmake --build "$build_dir" --target downunder
+# Everything the packages hold, built with every core; the package target
+# then has only to pack.
+quietly "$build_dir/build.log" "the $preset build failed" cmake --build "$build_dir" -j "$jobs"
 
 # run-downunder starts the program under its emulator, with the target's libraries.
-DOWNUNDER_COMMAND="$build_dir/run-downunder" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
+shards=4
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard DOWNUNDER_COMMAND="$build_dir/run-downunder" \
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" >"$build_dir/transcripts.$shard.log" 2>&1 &
+    pids+=($!)
+done
 
+packages_status=0
 bash "$source_dir/tests/release/package_test.sh" "$build_dir" "$version" "$transcript_tests" "$preset" \
-    "$emulator" "/usr/$triplet"
+    "$emulator" "/usr/$triplet" || packages_status=$?
+
+failed=
+for ((shard = 0; shard < shards; ++shard)); do
+    if wait "${pids[$shard]}"; then
+        grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$build_dir/transcripts.$shard.log" || true
+    else
+        tail -n 200 "$build_dir/transcripts.$shard.log"
+        failed+=" $shard"
+    fi
+done
+[[ -z $failed ]] || fail "the $preset build under $emulator does not answer as the transcript tests say" \
+    "(shards$failed of $shards; the logs: $build_dir/transcripts.*.log)"
+echo "ok: the $preset build under $emulator passes the transcript tests"
+((packages_status == 0)) || exit "$packages_status"

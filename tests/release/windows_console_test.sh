@@ -17,7 +17,8 @@ require x86_64-w64-mingw32-windres
 
 cmake -S "$source_dir" -B "$build_dir" -DDOWNUNDER_TESTS=OFF "$@" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build_dir" --target downunder
+# Everything the zip holds, with every core; the package target then only packs.
+quietly "$build_dir/build.log" "the Windows build failed" cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)"
 exe="$build_dir/downunder.exe"
 
 # Only the system's own DLLs: nothing has to be shipped beside downunder.exe,
@@ -64,6 +65,21 @@ for text in 'GNU GENERAL PUBLIC LICENSE' 'GCC RUNTIME LIBRARY EXCEPTION' 'Licens
 done
 echo "ok: THIRD-PARTY-NOTICES.txt names what downunder.exe holds ($(echo $linked)), with the license texts"
 
+# The zip, unpacked, holds the license as a Windows user opens it, and a
+# downunder.exe that answers as the transcripts say, with CR LF (below, under Wine).
+quietly "$build_dir/package.log" "the zip could not be made" cmake --build "$build_dir" --target package
+top="downunder-$version-win64"
+zip="$build_dir/$top.zip"
+mapfile -t readmes < <(readme_files "$top")
+expect_zip_holds "$zip" "$top/LICENSE.txt" "${readmes[@]}" "$top/THIRD-PARTY-NOTICES.txt" "$top/downunder.exe"
+unpacked="$build_dir/unpacked"
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+cmp -s "$unpacked/$top/LICENSE.txt" "$source_dir/LICENSE" || fail "the zip's LICENSE.txt is not the license"
+expect_readme_links_resolve "$unpacked/$top"
+cmp -s "$unpacked/$top/THIRD-PARTY-NOTICES.txt" "$notices" || fail "the zip's THIRD-PARTY-NOTICES.txt is not the build's"
+
 # The prefix is made for this run and goes with it: it is most of what the
 # test run would leave in the build folder. Neither Mono nor Gecko: nothing
 # here is .NET or HTML.
@@ -84,10 +100,40 @@ quietly "$build_dir/wineboot.log" "Wine could not set up its prefix (a fault of 
 # tests whether a failed run ever reached downunder.exe. A UTF-8 locale, as on any
 # desktop, must not change what files and pipes get.
 under_wine=(DOWNUNDER_CRLF=1 DOWNUNDER_WINE=1 WINEDEBUG=-all,err+all,+loaddll)
-env "${under_wine[@]}" DOWNUNDER_COMMAND="wine '$exe'" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" \
-    --gtest_filter=-PseudoTerminal.*
+# Each start of downunder.exe under Wine waits on one core, so the transcript
+# tests run in shards side by side in the one prefix (every test runs, in one
+# shard or another), beside the real console's test.
+shards=4
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+    env "${under_wine[@]}" GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard DOWNUNDER_COMMAND="wine '$exe'" \
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" --gtest_filter=-PseudoTerminal.* \
+        >"$build_dir/transcripts.$shard.log" 2>&1 &
+    pids+=($!)
+done
+
+# And the zip's downunder.exe, beside them.
+expect_transcripts "$transcript_tests" "wine '$unpacked/$top/downunder.exe'" "the downunder.exe from the zip" \
+    "${under_wine[@]}" >"$build_dir/zip-transcripts.log" 2>&1 &
+zip_pid=$!
 
 bash "$source_dir/tests/transcripts/terminal_test.sh" windows "$exe"
+
+failed=
+for ((shard = 0; shard < shards; ++shard)); do
+    if wait "${pids[$shard]}"; then
+        grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$build_dir/transcripts.$shard.log" || true
+    else
+        tail -n 200 "$build_dir/transcripts.$shard.log"
+        failed+=" $shard"
+    fi
+done
+[[ -z $failed ]] || fail "downunder.exe under Wine does not answer as the transcript tests say" \
+    "(shards$failed of $shards; the logs: $build_dir/transcripts.*.log)"
+echo "ok: downunder.exe under Wine passes the transcript tests"
+wait "$zip_pid" || { cat "$build_dir/zip-transcripts.log"; exit 1; }
+cat "$build_dir/zip-transcripts.log"
+echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds downunder.exe, the license and the READMEs; it answers the dialogue"
 
 # Pipes are text streams on Windows: a Ctrl+Z byte ends the input there, where
 # the Linux build refuses the line and deals the pass.
@@ -96,21 +142,3 @@ got=$(printf '\x1a\r\n3 1\r\n' | wine "$exe" | od -An -tx1; exit "${PIPESTATUS[1
     fail "downunder.exe failed on a pipe holding Ctrl+Z"
 [[ $got == "$expected" ]] || fail "a Ctrl+Z byte in a pipe does not end downunder.exe's input:"$'\n'"$got"
 echo "ok: a Ctrl+Z byte in a pipe ends downunder.exe's input"
-
-# The zip, unpacked, holds a downunder.exe that answers as the transcripts say,
-# with CR LF, and the license as a Windows user opens it.
-quietly "$build_dir/package.log" "the zip could not be made" cmake --build "$build_dir" --target package
-top="downunder-$version-win64"
-zip="$build_dir/$top.zip"
-mapfile -t readmes < <(readme_files "$top")
-expect_zip_holds "$zip" "$top/LICENSE.txt" "${readmes[@]}" "$top/THIRD-PARTY-NOTICES.txt" "$top/downunder.exe"
-unpacked="$build_dir/unpacked"
-rm -rf "$unpacked"
-mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$zip")
-cmp -s "$unpacked/$top/LICENSE.txt" "$source_dir/LICENSE" || fail "the zip's LICENSE.txt is not the license"
-expect_readme_links_resolve "$unpacked/$top"
-cmp -s "$unpacked/$top/THIRD-PARTY-NOTICES.txt" "$notices" || fail "the zip's THIRD-PARTY-NOTICES.txt is not the build's"
-expect_transcripts "$transcript_tests" "wine '$unpacked/$top/downunder.exe'" "the downunder.exe from the zip" \
-    "${under_wine[@]}"
-echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds downunder.exe, the license and the READMEs; it answers the dialogue"
