@@ -184,6 +184,8 @@ export async function sessionChecks(engine) {
     if (copied !== session)
       fail(`すべてコピー after ${during} width flips during a 2000-trial pass: ${whereTextsPart(copied, session)}`);
     await tab.click("#save-all");
+    // The save makes its file a part at a time, the page free between them.
+    await waitFor(tab, () => window.saved.length > 0, [], "the saved session's file", 60000);
     const saved = await tab.evaluate(savedText);
     if (saved !== session)
       fail(`保存 after ${during} width flips during a 2000-trial pass: ${whereTextsPart(saved, session)}`);
