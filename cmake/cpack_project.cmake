@@ -22,6 +22,11 @@ set(ENV{LC_CTYPE} C.UTF-8)
 include("${CPACK_DOWNUNDER_SOURCE_DIR}/cmake/source_date_epoch.cmake")
 downunder_source_date_epoch(epoch "${CPACK_DOWNUNDER_SOURCE_DIR}")
 set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+if(NOT CPACK_DOWNUNDER_STRIP_NONDETERMINISM)
+  message(WARNING "strip-nondeterminism is not installed: the packages carry the builder's umask "
+                  "and time zone (Debian: strip-nondeterminism)")
+  set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM "")
+endif()
 
 # Each package takes its own program: the .deb the dynamic one, as Debian
 # wants, with the license once, as its copyright file; the tarball the

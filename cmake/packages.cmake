@@ -162,14 +162,10 @@ set(CPACK_DOWNUNDER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 set(CPACK_DOWNUNDER_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
+# Asked for when packages are made (cmake/cpack_project.cmake), not before.
 find_program(DOWNUNDER_STRIP_NONDETERMINISM strip-nondeterminism)
-if(DOWNUNDER_STRIP_NONDETERMINISM)
-  set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM ${DOWNUNDER_STRIP_NONDETERMINISM})
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
-else()
-  message(NOTICE "strip-nondeterminism is not installed: packages will carry the builder's "
-                 "umask and time zone (Debian: strip-nondeterminism)")
-endif()
+set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM ${DOWNUNDER_STRIP_NONDETERMINISM})
 
 # The source tarball (package_source), what a packager builds from: the
 # commit, made by cmake/source_tarball.cmake, which CPack's External

@@ -56,6 +56,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\) && $depends != *-cross* && $depends != *:* ]] ||
     fail "Depends: $depends"
+# Installed-Size as dpkg-gencontrol counts it, from the files alone: each in
+# KiB rounded up, each directory 1 (whatever disk the package was made on).
+counted=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv |
+    awk '{ kib += $1 ~ /^d/ ? 1 : int(($3 + 1023) / 1024) } END { print kib }')
+[[ $(field Installed-Size) == "$counted" ]] ||
+    fail "Installed-Size: $(field Installed-Size), where the files count $counted KiB"
 description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "no long Description: $description"
 
