@@ -160,7 +160,7 @@ header=$(od -An -tx1 -N8 "$source_tarball" | tr -d ' \n')
 
 # From the source tarball, as a packager builds: under C, in a folder named in
 # Japanese with a space, on tmpfs; under ja_JP.UTF-8.
-one=${other_disk:-$work}/one/ダウン ロード
+one="${other_disk:-$work}/one/ダウン ロード"
 unpack "$source_tarball" "$one"
 source_of[one]=$one/$name
 start_build one "$one/$name" 0077 Asia/Tokyo C package_source
