@@ -8,7 +8,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p build/types
 
 build() { # dir compiler type
-    cmake -S . -B "$1" -DCMAKE_CXX_COMPILER="$2" -DCMAKE_BUILD_TYPE="$3" \
+    cmake -S . -B "$1" -DCMAKE_CXX_COMPILER="$2" -DCMAKE_BUILD_TYPE="$3" -DDOWNUNDER_TESTS=ON \
         -DDOWNUNDER_WARNINGS_AS_ERRORS=ON && cmake --build "$1" -j "$jobs"
 }
 
