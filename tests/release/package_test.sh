@@ -50,7 +50,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Section) == math ]] || fail "Section: $(field Section)"
-[[ $(field Maintainer) == *@* ]] || fail "Maintainer: $(field Maintainer)"
+# Who answers for it, DOWNUNDER_CONTACT; unset, an address in .invalid, which names no one.
+[[ $(field Maintainer) == 'The downunder developers <unset@unset.invalid>' ]] ||
+    fail "Maintainer: $(field Maintainer), where DOWNUNDER_CONTACT is unset"
+! dpkg-deb -f "$deb" Homepage | grep -q . || fail "Homepage: $(field Homepage), where DOWNUNDER_HOMEPAGE is unset"
 # What the target's own Debian has: libc6 at a version, never a cross
 # toolchain's package or an architecture-qualified name.
 depends=$(field Depends)
@@ -73,7 +76,7 @@ $(readme_files ./usr/share/doc/downunder)
 ./usr/share/doc/downunder/copyright
 ./usr/share/man/ja/man1/downunder.1.gz
 ./usr/share/man/man1/downunder.1.gz
-./usr/share/metainfo/io.github.downunder.metainfo.xml
+./usr/share/metainfo/invalid.unset.downunder.metainfo.xml
 EOF_FILES
 )
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
@@ -165,8 +168,8 @@ for file in $(readme_files share/doc/downunder) share/man/man1/downunder.1.gz \
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
 expect_readme_links_resolve "$top/share/doc/downunder"
-cmp -s "$top/share/metainfo/io.github.downunder.metainfo.xml" \
-    "$unpacked/deb/usr/share/metainfo/io.github.downunder.metainfo.xml" ||
+cmp -s "$top/share/metainfo/invalid.unset.downunder.metainfo.xml" \
+    "$unpacked/deb/usr/share/metainfo/invalid.unset.downunder.metainfo.xml" ||
     fail "the tarball does not hold the .deb's metainfo"
 
 # The static program holds the GNU C library, libstdc++ and libgcc: its
