@@ -249,6 +249,31 @@ fi
     fail "the program's root holds more than the program"
 expect_transcripts "$transcript_tests" "$run_alone" "the tarball's downunder, $where,"
 
+# The figures the docs give, English and Japanese, in step with what was built:
+# this machine's Depends, its static program in KiB (on x86-64 in bytes too)
+# and the .deb's program in KiB (x86-64).
+name=$architecture
+[[ $architecture != amd64 ]] || name=x86-64
+static_bytes=$(stat -c %s "$static")
+dynamic_bytes=$(stat -c %s "$program")
+kib() { echo $((($1 + 512) / 1024)); }
+grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; } # 744376: 744,376
+depends_pattern=$(sed 's/[][().*+?^$|\\]/\\&/g' <<<"$depends")
+for doc in "$source_dir/doc/packaging.md" "$source_dir/doc/packaging.ja.md"; do
+    text=$(tr -s '\n ' '  ' <"$doc")
+    grep -qE "$architecture[^\`]*(: | は )\`Depends: $depends_pattern\`" <<<"$text" ||
+        fail "${doc##*/} does not give $architecture's Depends as $depends"
+    grep -qE "($(kib "$static_bytes") KiB on $name|$name で $(kib "$static_bytes") KiB)" <<<"$text" ||
+        fail "${doc##*/} does not give the static program on $name as $(kib "$static_bytes") KiB ($static_bytes bytes)"
+    if [[ $architecture == amd64 ]]; then
+        grep -qF "$(grouped "$static_bytes") " <<<"$text" ||
+            fail "${doc##*/} does not give the static program on $name as $(grouped "$static_bytes") bytes"
+        grep -qE "(the \.deb is $(kib "$dynamic_bytes") KiB on $name|動的なプログラムは $name で $(kib "$dynamic_bytes") KiB)" <<<"$text" ||
+            fail "${doc##*/} does not give the .deb's program on $name as $(kib "$dynamic_bytes") KiB ($dynamic_bytes bytes)"
+    fi
+done
+echo "ok: the docs give $architecture's Depends and sizes as built"
+
 echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes, its static program $(stat -c %s "$static") bytes, run $where)"
 dpkg-deb -I "$deb"
 sed 's/^/  /' <<<"$report"
