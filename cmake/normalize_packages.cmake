@@ -58,8 +58,11 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(MAKE_DIRECTORY "${work}")
     execute_process(COMMAND ${tar_program} -x -p -f "${package}" -C "${work}" COMMAND_ERROR_IS_FATAL ANY)
     file(GLOB top RELATIVE "${work}" "${work}/*")
+    # The top folder, which CPack's tarball does not list, is made here under
+    # the umask: modes as the staging tree's, read by all, written by the owner.
     execute_process(COMMAND ${tar_program} -c -f - --format=gnu --sort=name --mtime=@${epoch}
-                            --owner=0 --group=0 --numeric-owner -C "${work}" ${top}
+                            --owner=0 --group=0 --numeric-owner --mode=u+rw,go=u-w
+                            -C "${work}" ${top}
                     COMMAND ${gzip_program} -9 -n
                     OUTPUT_FILE "${package}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
