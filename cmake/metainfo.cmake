@@ -2,9 +2,8 @@
 # CHANGELOG records, newest first, each dated as its entry, and what
 # DOWNUNDER_HOMEPAGE says: the homepage, and the id in reverse-DNS form made
 # from it (https://alice.example.net/downunder: net.example.alice.downunder).
-# Unset, no homepage, and the id is invalid.unset.downunder: in .invalid,
-# which names no place (appstreamcli says only, as an info, that it may not
-# be reverse-DNS).
+# Unset, the homepage is https://unset.invalid/ (AppStream 1.0 wants one) and
+# the id invalid.unset.downunder: in .invalid, which names no place.
 #
 # Included by cmake/packages.cmake: downunder_install_metainfo() installs it
 # in <datadir>/metainfo/<id>.metainfo.xml, component metainfo.
@@ -32,7 +31,7 @@ function(downunder_install_metainfo)
 
   set(DOWNUNDER_METAINFO_ID invalid.unset.downunder)
   set(DOWNUNDER_DEVELOPER_ID)
-  set(DOWNUNDER_HOMEPAGE_URL)
+  set(DOWNUNDER_HOMEPAGE_URL "  <url type=\"homepage\">https://unset.invalid/</url>\n")
   if(DOWNUNDER_HOMEPAGE)
     if(NOT DOWNUNDER_HOMEPAGE MATCHES "^https?://([^/:?#]+)(:[0-9]+)?([^?#]*)")
       message(FATAL_ERROR "DOWNUNDER_HOMEPAGE is no web address: ${DOWNUNDER_HOMEPAGE}")

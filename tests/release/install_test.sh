@@ -58,7 +58,8 @@ expect_metainfo() {
 }
 metainfo="$staging/usr/share/metainfo/$id.metainfo.xml"
 expect_metainfo "$metainfo" "<id>$id</id>"
-! grep -qE 'url type=|developer id=|://' "$metainfo" || fail "with no homepage set, the metainfo names one:"$'\n'"$(cat "$metainfo")"
+[[ $(grep -oE 'developer id=|[a-z]+://[^<]*' "$metainfo") == https://unset.invalid/ ]] ||
+    fail "with no homepage set, the metainfo names one:"$'\n'"$(cat "$metainfo")"
 
 # Set: the id, the developer's and the homepage from it (configured only).
 quietly "$staging.log" "the configure step with DOWNUNDER_HOMEPAGE set failed" \
