@@ -32,7 +32,6 @@ require diffoscope diffoscope
 require em++ emscripten
 require aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 require arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
-require npm npm
 require sha256sum coreutils
 
 rm -rf "$work"
