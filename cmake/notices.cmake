@@ -265,3 +265,67 @@ Nothing of libstdc++, libssp or winpthreads is linked in.
   endforeach()
   install(FILES ${notices} DESTINATION .)
 endfunction()
+
+# downunder.html holds, besides xterm.js, parts of emscripten: its runtime
+# (the JavaScript that starts the program and carries its reads and writes)
+# and its C library, which is based on musl, compiled into the WebAssembly.
+# OUTPUT names them with their licenses' texts (emscripten's as Debian records
+# them, musl's COPYRIGHT as emscripten carries it) and their source, for the
+# page and the web zip (web/make_page.cmake adds it to xterm.js's notices).
+function(downunder_write_emscripten_notices output)
+  set(origin "As the emscripten that built downunder.html has it.")
+  set(record)
+  get_filename_component(compiler "${CMAKE_CXX_COMPILER}" REALPATH)
+  find_program(DOWNUNDER_DPKG_QUERY dpkg-query)
+  if(DOWNUNDER_DPKG_QUERY)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DOWNUNDER_DPKG_QUERY} -S "${compiler}"
+                    OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE failed)
+    if(NOT failed AND owner MATCHES "^([^:, ]+): ")
+      set(package ${CMAKE_MATCH_1})
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DOWNUNDER_DPKG_QUERY} -W
+                              "-f=\${Version} \${source:Package} \${source:Version}" ${package}
+                      OUTPUT_VARIABLE fields)
+      if(fields MATCHES "^([^ ]+) ([^ ]+) ([^ ]+)$")
+        set(origin "As Debian's package ${package} ${CMAKE_MATCH_1} has it, built from Debian's
+source package ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}. Its source:
+`apt-get source ${CMAKE_MATCH_2}=${CMAKE_MATCH_3}`, or
+https://snapshot.debian.org/package/${CMAKE_MATCH_2}/${CMAKE_MATCH_3}/")
+        set(record /usr/share/doc/${package}/copyright)
+      endif()
+    endif()
+  endif()
+  set(musl "${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/COPYRIGHT")
+  if(NOT EXISTS "${musl}")
+    message(FATAL_ERROR "No ${musl}: the page must carry the license of emscripten's C library, musl")
+  endif()
+  file(READ "${musl}" musl_text)
+  # emscripten's own licenses, as Debian's copyright file records them.
+  set(emscripten_text "Copyright 2010 The Emscripten Authors. Under the MIT License or the University
+of Illinois/NCSA Open Source License; the texts are in emscripten's LICENSE.\n")
+  if(record AND EXISTS "${record}")
+    file(READ "${record}" copyright)
+    set(emscripten_text)
+    foreach(license IN ITEMS Expat NCSA~Mozilla)
+      if(copyright MATCHES "\n\nLicense: ${license}\n(( [^\n]*\n)+)")
+        string(REGEX REPLACE "(^|\n) \\.?" "\\1" text "${CMAKE_MATCH_1}")
+        string(APPEND emscripten_text "${license}:\n\n${text}\n")
+      endif()
+    endforeach()
+    if(copyright MATCHES "\nFiles:\n \\*\nCopyright:\n((  [^\n]*\n)+)")
+      string(STRIP "${CMAKE_MATCH_1}" holders)
+      string(PREPEND emscripten_text "Copyright ${holders}. Under the MIT License (Expat) or the University of
+Illinois/NCSA Open Source License:\n\n")
+    endif()
+  endif()
+  file(WRITE "${output}" "downunder.html also holds parts of emscripten ${EMSCRIPTEN_VERSION}, which built it: its
+runtime (the JavaScript that starts the program and carries its reads and
+writes) and its C library, based on musl, compiled into the WebAssembly.
+${origin}
+
+The emscripten runtime:
+
+${emscripten_text}
+emscripten's C library, based on musl (its COPYRIGHT):
+
+${musl_text}")
+endfunction()

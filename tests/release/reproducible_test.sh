@@ -218,6 +218,20 @@ for package in "${packages[@]}"; do
 done
 echo "ok: the packages from $([[ -n $other_disk ]] && echo tmpfs and ext4 || echo one disk), from a folder named ダウン ロード and from an ASCII one, are the same"
 
+# The web zip's notices and the page's stylesheet name what the page holds of
+# others: xterm.js and its fit add-on, the emscripten runtime and its C
+# library, based on musl, each with its license.
+mkdir -p "$work/web-zip"
+(cd "$work/web-zip" && cmake -E tar xf "${source_of[$first]}/build/web/downunder-${version}-web.zip")
+web_notices=$work/web-zip/downunder-${version}-web/THIRD-PARTY-NOTICES.txt
+page=$work/web-zip/downunder-${version}-web/downunder.html
+for needed in 'xterm.js:' "xterm.js's fit add-on:" 'parts of emscripten' 'The emscripten runtime:' \
+    'Permission is hereby granted' "emscripten's C library, based on musl" 'musl as a whole is licensed'; do
+    grep -qF "$needed" "$web_notices" || fail "the web zip's THIRD-PARTY-NOTICES.txt lacks: $needed"
+    grep -qF "$needed" "$page" || fail "the page's notices lack: $needed"
+done
+echo "ok: the web zip and the page name xterm.js, its fit add-on, the emscripten runtime and musl with their licenses"
+
 # The release with its checksums, which sha256sum verifies, as a user would.
 release_dir=${source_of[$first]}/build/release
 quietly "$work/checksums.log" "the checksums target failed" cmake --build "$release_dir" --target checksums
