@@ -6,9 +6,15 @@ endif()
 
 # What cpack and the tools it runs say is read below and by CPack itself
 # (readelf, dpkg-shlibdeps, file): in their untranslated words, whatever
-# the builder's language, so that the packages do not depend on it.
-set(ENV{LC_ALL} C)
-unset(ENV{LANGUAGE})
+# the builder's language, so that the packages do not depend on it. Only the
+# character set stays UTF-8: CPack's archiver names each file through it, and
+# in the C locale it cannot name a folder such as ~/ダウンロード.
+foreach(category LC_ALL LANGUAGE LC_COLLATE LC_MONETARY LC_NUMERIC LC_TIME LC_MESSAGES
+                 LC_PAPER LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION)
+  unset(ENV{${category}})
+endforeach()
+set(ENV{LANG} C)
+set(ENV{LC_CTYPE} C.UTF-8)
 
 # Every time in a package is SOURCE_DATE_EPOCH, or what stands in for it
 # (cmake/source_date_epoch.cmake), so that two builds of one source give the
@@ -16,6 +22,11 @@ unset(ENV{LANGUAGE})
 include("${CPACK_DOWNUNDER_SOURCE_DIR}/cmake/source_date_epoch.cmake")
 downunder_source_date_epoch(epoch "${CPACK_DOWNUNDER_SOURCE_DIR}")
 set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+if(NOT CPACK_DOWNUNDER_STRIP_NONDETERMINISM)
+  message(WARNING "strip-nondeterminism is not installed: the packages carry the builder's umask "
+                  "and time zone (Debian: strip-nondeterminism)")
+  set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM "")
+endif()
 
 # Each package takes its own program: the .deb the dynamic one, as Debian
 # wants, with the license once, as its copyright file; the tarball the

@@ -100,7 +100,7 @@ License: Expat
     downunder_install_static_notices("${permission}")
   endif()
 
-  # AppStream: what software centres list (doc/io.github.downunder.metainfo.xml).
+  # AppStream: what software centres list (doc/downunder.metainfo.xml).
   downunder_install_metainfo()
 
   # The tarball only with its static program (DOWNUNDER_STATIC).
@@ -113,7 +113,17 @@ endif()
 set(CPACK_PACKAGE_NAME downunder)
 set(CPACK_PACKAGE_VENDOR "The downunder developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "The downunder developers <downunder@example.org>")
+# Who answers for the packages and where the project lives: DOWNUNDER_CONTACT
+# and DOWNUNDER_HOMEPAGE (CMakeLists.txt). Debian wants a Maintainer with an
+# address; unset, it is one in .invalid, which no one can mistake for a real one.
+if(DOWNUNDER_CONTACT)
+  set(CPACK_PACKAGE_CONTACT "${DOWNUNDER_CONTACT}")
+else()
+  set(CPACK_PACKAGE_CONTACT "The downunder developers <unset@unset.invalid>")
+endif()
+if(DOWNUNDER_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DOWNUNDER_HOMEPAGE}")
+endif()
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -162,14 +172,10 @@ set(CPACK_DOWNUNDER_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 set(CPACK_DOWNUNDER_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
+# Asked for when packages are made (cmake/cpack_project.cmake), not before.
 find_program(DOWNUNDER_STRIP_NONDETERMINISM strip-nondeterminism)
-if(DOWNUNDER_STRIP_NONDETERMINISM)
-  set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM ${DOWNUNDER_STRIP_NONDETERMINISM})
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/normalize_packages.cmake)
-else()
-  message(NOTICE "strip-nondeterminism is not installed: packages will carry the builder's "
-                 "umask and time zone (Debian: strip-nondeterminism)")
-endif()
+set(CPACK_DOWNUNDER_STRIP_NONDETERMINISM ${DOWNUNDER_STRIP_NONDETERMINISM})
 
 # The source tarball (package_source), what a packager builds from: the
 # commit, made by cmake/source_tarball.cmake, which CPack's External

@@ -46,6 +46,11 @@ ${xterm_license}
 xterm.js's fit add-on:
 
 ${fit_license}")
+if(RUNTIME_NOTICES) # emscripten's runtime and C library (cmake/notices.cmake)
+  file(READ ${RUNTIME_NOTICES} runtime)
+  string(REPLACE "*/" "* /" runtime "${runtime}") # it goes into a CSS comment
+  string(APPEND notices "\n${runtime}")
+endif()
 file(WRITE ${NOTICES} "${notices}")
 string(PREPEND css "/*\n${notices}*/\n")
 string(REPLACE "/*XTERM_CSS*/" "${css}" page "${page}")

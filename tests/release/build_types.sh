@@ -22,7 +22,7 @@ done
 configure() { # name
     local compiler=${1%%-*} type=${1#*-}
     cmake -S . -B "build/types/$1" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$compiler" \
-        -DCMAKE_BUILD_TYPE="$type" -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
+        -DCMAKE_BUILD_TYPE="$type" -DDOWNUNDER_TESTS=ON -DDOWNUNDER_WARNINGS_AS_ERRORS=ON
 }
 pids=()
 for name in "${builds[@]}"; do

@@ -2,10 +2,10 @@
 # Where the C library has no static archive (Fedora, openSUSE or Arch without
 # their static glibc packages), the plain build and the README's run command
 # still work. The compiler here is g++ behind a wrapper that fails every
-# static link as such a system's linker does. The plain build asks nothing
-# static and says nothing of it; the release preset, which asks for the
-# static program, says once that it cannot have it, and builds the rest;
-# both programs answer as the transcripts say.
+# static link as such a system's linker does. The plain build and the run
+# command's preset (default) ask nothing static and say nothing of it; the
+# release preset, which asks for the static program, says once that it cannot
+# have it, and builds the rest; every program answers as the transcripts say.
 #
 #   no_static_test.sh SOURCE_DIR WORK_DIR TRANSCRIPT_TESTS
 set -euo pipefail
@@ -56,8 +56,14 @@ configure plain
 expect_built plain all
 expect_transcripts "$transcript_tests" "$work/plain/downunder" "the plain build's downunder"
 
-# The README's run command: the release preset, whose packages want the
-# static program; without it, one warning, then the program alone.
+# The README's run command: the default preset, the program alone.
+configure default --preset default
+! grep -q "$said_once" <<<"$configured" || fail "the run command speaks of static linking:"$'\n'"$configured"
+expect_built default all
+expect_transcripts "$transcript_tests" "$work/default/downunder" "the run command's downunder"
+
+# The release preset, whose packages want the static program; without it,
+# one warning, then the rest.
 configure release --preset release
 [[ $(grep -c "$said_once" <<<"$configured") == 1 ]] ||
     fail "the release preset does not say once that it cannot link statically:"$'\n'"$configured"
@@ -66,4 +72,4 @@ expect_transcripts "$transcript_tests" "$work/release/downunder" "the release pr
 configure release --preset release
 ! grep -q "$said_once" <<<"$configured" || fail "configured again, the release preset says it again"
 expect_built release all
-echo "ok: with no static C library, the plain build and the release preset build and run, the preset saying so once"
+echo "ok: with no static C library, the plain build, the run command and the release preset build and run, the release preset saying so once"

@@ -50,12 +50,21 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Architecture) == "$architecture" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Section) == math ]] || fail "Section: $(field Section)"
-[[ $(field Maintainer) == *@* ]] || fail "Maintainer: $(field Maintainer)"
+# Who answers for it, DOWNUNDER_CONTACT; unset, an address in .invalid, which names no one.
+[[ $(field Maintainer) == 'The downunder developers <unset@unset.invalid>' ]] ||
+    fail "Maintainer: $(field Maintainer), where DOWNUNDER_CONTACT is unset"
+! dpkg-deb -f "$deb" Homepage | grep -q . || fail "Homepage: $(field Homepage), where DOWNUNDER_HOMEPAGE is unset"
 # What the target's own Debian has: libc6 at a version, never a cross
 # toolchain's package or an architecture-qualified name.
 depends=$(field Depends)
 [[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\) && $depends != *-cross* && $depends != *:* ]] ||
     fail "Depends: $depends"
+# Installed-Size as dpkg-gencontrol counts it, from the files alone: each in
+# KiB rounded up, each directory 1 (whatever disk the package was made on).
+counted=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv |
+    awk '{ kib += $1 ~ /^d/ ? 1 : int(($3 + 1023) / 1024) } END { print kib }')
+[[ $(field Installed-Size) == "$counted" ]] ||
+    fail "Installed-Size: $(field Installed-Size), where the files count $counted KiB"
 description=$(field Description)
 (($(wc -l <<<"$description") >= 3)) || fail "no long Description: $description"
 
@@ -67,7 +76,7 @@ $(readme_files ./usr/share/doc/downunder)
 ./usr/share/doc/downunder/copyright
 ./usr/share/man/ja/man1/downunder.1.gz
 ./usr/share/man/man1/downunder.1.gz
-./usr/share/metainfo/io.github.downunder.metainfo.xml
+./usr/share/metainfo/invalid.unset.downunder.metainfo.xml
 EOF_FILES
 )
 [[ $files == "$expected_files" ]] || fail "the .deb holds:"$'\n'"$files"
@@ -159,14 +168,16 @@ for file in $(readme_files share/doc/downunder) share/man/man1/downunder.1.gz \
     [[ -f "$top/$file" ]] || fail "the tarball holds no $file"
 done
 expect_readme_links_resolve "$top/share/doc/downunder"
-cmp -s "$top/share/metainfo/io.github.downunder.metainfo.xml" \
-    "$unpacked/deb/usr/share/metainfo/io.github.downunder.metainfo.xml" ||
+cmp -s "$top/share/metainfo/invalid.unset.downunder.metainfo.xml" \
+    "$unpacked/deb/usr/share/metainfo/invalid.unset.downunder.metainfo.xml" ||
     fail "the tarball does not hold the .deb's metainfo"
 
-# The static program holds the GNU C library, libstdc++ and libgcc: its
-# copyright file names each under its license, which Debian package it came
-# from (the one installed here, at its version) and where the source is, and
-# the licenses' texts lie beside it.
+# The static program holds parts of the GNU C library and of GCC's libraries,
+# those its link map shows: its copyright file names each of these and no
+# other, under its license, with the Debian package it came from (the one
+# installed here, at its version) and the source package that built it (for a
+# cross toolchain's, the one its Built-Using names), and the licenses' texts
+# lie beside it. lintian finds it valid DEP-5, as a source package's.
 notices="$top/share/doc/downunder"
 cmp -s "$notices/LGPL-2.1" /usr/share/common-licenses/LGPL-2.1 || fail "the tarball holds no LGPL-2.1 text"
 cmp -s "$notices/GPL-3" /usr/share/common-licenses/GPL-3 || fail "the tarball holds no GPL-3 text"
@@ -178,33 +189,48 @@ stanza() { # first-line: the paragraph of the copyright file that starts so
 }
 [[ $(head -n1 <<<"$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
     fail "the tarball's copyright file is not in Debian's machine-readable form"
-[[ $(stanza 'Files: *') == *'License: Expat'* ]] || fail "the tarball's copyright file has no Expat paragraph"
-program=$(stanza 'Files: bin/downunder')
-[[ $program == *'License: Expat and LGPL-2.1+ and GPL-3+ with GCC-exception-3.1 exception'* ]] ||
-    fail "the tarball's copyright file names not every part of bin/downunder:"$'\n'"$program"
-for license in 'LGPL-2.1+' 'GPL-3+ with GCC-exception-3.1 exception'; do
+program_stanza=$(stanza 'Files: bin/downunder')
+map=$build_dir/static/downunder.map
+[[ -f $map ]] || fail "no link map of the static program: $map"
+# part archive-pattern license dev-package-stem source-pattern
+parts=("the GNU C library|libc\.a|LGPL-2.1+|libc6-dev|glibc"
+    "libstdc++, the GNU C++ library, from GCC|libstdc\+\+\.a|GPL-3+ with GCC-exception-3.1 exception|libstdc++-[0-9]+-dev|gcc-[0-9.]+"
+    "libgcc, GCC's runtime library|libgcc(_eh)?\.a|GPL-3+ with GCC-exception-3.1 exception|libgcc-[0-9]+-dev|gcc-[0-9.]+")
+for part in "${parts[@]}"; do
+    IFS='|' read -r title archive license stem source_pattern <<<"$part"
+    if ! grep -qE "/$archive\(" "$map"; then
+        [[ $program_stanza != *"Of $title"* ]] || fail "the tarball's copyright file names $title, which the link map does not show linked"
+        continue
+    fi
+    [[ $program_stanza == *"Of $title ($license):"* ]] || fail "the tarball's copyright file does not name $title, which is linked in:"$'\n'"$program_stanza"
     [[ -n $(stanza "License: $license") ]] || fail "the tarball's copyright file does not state $license"
+    # The package it came from, and the source that built it.
+    package=$(sed -n "/^ Of $title /,/^ \.$/s/^ as Debian's package \([^ ]*\) [^ ]* has it, built from$/\1/p" <<<"$program_stanza")
+    [[ $package =~ ^${stem}(-$architecture-cross)?$ ]] || fail "the tarball's copyright file says $title comes from ${package:-no package}"
+    # shellcheck disable=SC2016 # dpkg-query's fields
+    read -r package_version source source_version < <(LC_ALL=C dpkg-query -W -f='${Version} ${source:Package} ${source:Version}\n' "$package" | head -n1)
+    built_using=$(LC_ALL=C dpkg-query -W -f='${Built-Using}\n' "$package" | head -n1 | tr ',' '\n' |
+        sed -nE "s/^ *($source_pattern) \(= ([^)]+)\) *$/\1 \2/p")
+    [[ -z $built_using ]] || read -r source source_version <<<"$built_using"
+    origin="as Debian's package $package $package_version has it, built from"$'\n'" Debian's source package $source $source_version."
+    [[ $program_stanza == *"$origin"* && $program_stanza == *"apt-get source $source=$source_version"* ]] ||
+        fail "the tarball's copyright file does not say that $title comes from $package $package_version, built from $source $source_version:"$'\n'"$program_stanza"
+    echo "ok: the tarball's copyright file names $title, from $package $package_version, source $source $source_version"
 done
-if [[ -n $native ]]; then
-    libc=libc6-dev
-else
-    libc=libc6-dev-$architecture-cross
-fi
-# shellcheck disable=SC2016 # dpkg-query's fields
-read -r libc_version libc_source libc_source_version < <(LC_ALL=C dpkg-query -W \
-    -f='${Version} ${source:Package} ${source:Version}\n' "$libc:$architecture" 2>/dev/null ||
-    LC_ALL=C dpkg-query -W -f='${Version} ${source:Package} ${source:Version}\n' "$libc")
-origin="Debian's package $libc $libc_version has it, built from"$'\n'" Debian's source package $libc_source $libc_source_version."
-[[ $program == *"$origin"* && $program == *"apt-get source $libc_source=$libc_source_version"* ]] ||
-    fail "the tarball's copyright file does not say which glibc ($libc $libc_version) and where its source is:"$'\n'"$program"
-# Every package it names is the one installed here, at that version.
-while read -r package package_version; do
-    [[ $(LC_ALL=C dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n1) == "$package_version" ]] ||
-        fail "the tarball's copyright file names $package $package_version, which is not installed here"
-done < <(sed -n "s/^ As Debian's package \([^ ]*\) \([^ ]*\) has it, built from$/\1 \2/p" <<<"$program")
-[[ $(grep -c "^ As Debian's package " <<<"$program") == 2 ]] ||
-    fail "the tarball's copyright file does not say where glibc and GCC's libraries come from"
-echo "ok: the tarball's copyright file names glibc ($libc_source $libc_source_version), libstdc++ and libgcc with their licenses and sources"
+# lintian's DEP-5 checks, on a source package of the tarball's files with this copyright file.
+source_package=$unpacked/source/downunder-$version
+mkdir -p "$source_package/debian/source"
+cp -a "$top/." "$source_package/"
+cp "$notices/copyright" "$source_package/debian/copyright"
+cp "$source_dir/CHANGELOG" "$source_package/debian/changelog"
+echo '3.0 (native)' >"$source_package/debian/source/format"
+printf 'Source: downunder\nMaintainer: %s\n\nPackage: downunder\nArchitecture: any\nDescription: %s\n .\n' \
+    "$(field Maintainer)" "$(field Description | head -n1)" >"$source_package/debian/control"
+quietly "$unpacked/dpkg-source.log" "dpkg-source cannot make a source package of the tarball" \
+    bash -c "cd '$unpacked/source' && dpkg-source -b 'downunder-$version'"
+quietly "$unpacked/lintian-dep5.log" "lintian finds the tarball's copyright file wanting" \
+    lintian --check-part debian/copyright/dep5 --fail-on error,warning "$unpacked/source/downunder_$version.dsc"
+echo "ok: the tarball's copyright file is valid DEP-5, every license with its paragraph"
 
 # The tarball's program needs no library, so that it runs on any Linux,
 # whatever its C library: no interpreter (the dynamic linker) and no library
@@ -239,6 +265,31 @@ fi
 [[ -z $(ls -A "$alone/empty") && $(ls -A "$alone/root") == "$([[ -n $emulator ]] || echo downunder)" ]] ||
     fail "the program's root holds more than the program"
 expect_transcripts "$transcript_tests" "$run_alone" "the tarball's downunder, $where,"
+
+# The figures the docs give, English and Japanese, in step with what was built:
+# this machine's Depends, its static program in KiB (on x86-64 in bytes too)
+# and the .deb's program in KiB (x86-64).
+name=$architecture
+[[ $architecture != amd64 ]] || name=x86-64
+static_bytes=$(stat -c %s "$static")
+dynamic_bytes=$(stat -c %s "$program")
+kib() { echo $((($1 + 512) / 1024)); }
+grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; } # 744376: 744,376
+depends_pattern=$(sed 's/[][().*+?^$|\\]/\\&/g' <<<"$depends")
+for doc in "$source_dir/doc/packaging.md" "$source_dir/doc/packaging.ja.md"; do
+    text=$(tr -s '\n ' '  ' <"$doc")
+    grep -qE "$architecture[^\`]*(: | は )\`Depends: $depends_pattern\`" <<<"$text" ||
+        fail "${doc##*/} does not give $architecture's Depends as $depends"
+    grep -qE "($(kib "$static_bytes") KiB on $name|$name で $(kib "$static_bytes") KiB)" <<<"$text" ||
+        fail "${doc##*/} does not give the static program on $name as $(kib "$static_bytes") KiB ($static_bytes bytes)"
+    if [[ $architecture == amd64 ]]; then
+        grep -qF "$(grouped "$static_bytes") " <<<"$text" ||
+            fail "${doc##*/} does not give the static program on $name as $(grouped "$static_bytes") bytes"
+        grep -qE "(the \.deb is $(kib "$dynamic_bytes") KiB on $name|動的なプログラムは $name で $(kib "$dynamic_bytes") KiB)" <<<"$text" ||
+            fail "${doc##*/} does not give the .deb's program on $name as $(kib "$dynamic_bytes") KiB ($dynamic_bytes bytes)"
+    fi
+done
+echo "ok: the docs give $architecture's Depends and sizes as built"
 
 echo "ok: $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$tarball") ($(stat -c %s "$tarball") bytes, its static program $(stat -c %s "$static") bytes, run $where)"
 dpkg-deb -I "$deb"

@@ -11,8 +11,11 @@
 # the tarball holds the commit's files and nothing else, and a second clone
 # made later gives the same bytes. (What is not committed is not tested.)
 # Without git: the build folder's package_source. Then, from that tarball,
-# unpacked: the packages again (under C), and again under ja_JP.UTF-8, whose
-# tools speak Japanese; and the tarball made there is the tarball. Last, the
+# unpacked by a plain tar -xzf: the packages again under C, in a folder named
+# in Japanese with a space (ダウン ロード) on another disk (tmpfs, /dev/shm),
+# and again under ja_JP.UTF-8, whose tools speak Japanese; and the tarball
+# made there is the tarball. Every time the tarball carries is past, so make
+# sees no clock skew there and a build again compiles nothing. Last, the
 # release gathered with its SHA256SUMS (the checksums target), which
 # sha256sum -c verifies, and the other source of the packages' time,
 # SOURCE_DATE_EPOCH.
@@ -29,7 +32,6 @@ require diffoscope diffoscope
 require em++ emscripten
 require aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 require arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
-require npm npm
 require sha256sum coreutils
 
 rm -rf "$work"
@@ -55,6 +57,10 @@ make_packages() (
     for preset in release arm64 armhf mingw web; do
         cmake --preset "$preset" -DDOWNUNDER_TESTS=OFF
         cmake --build --preset "$preset" --target package
+        # Each file compiled once: built again, nothing is out of date.
+        again=$(cmake --build --preset "$preset" 2>&1)
+        ! grep -E 'Building|Linking' <<<"$again" ||
+            { echo "FAIL: $preset, built again, builds again"; exit 1; }
     done
     for target; do
         cmake --build --preset release --target "$target"
@@ -78,12 +84,22 @@ wait_builds() {
     [[ -z $failed ]] || fail "builds that failed:$failed"
 }
 declare -A source_of # build name -> its source folder
-# The CHANGELOG's date may lie ahead of the clock (an entry dated for the
-# release day): unpacked with the time of unpacking, so that make sees no skew.
+# As rpmbuild and makepkg unpack: with the times the tarball carries.
 unpack() { # tarball folder
     mkdir -p "$2"
-    tar -xzf "$1" -C "$2" --touch
+    tar -xzf "$1" -C "$2"
 }
+# Another disk than $work's, for one build: tmpfs, whose directories have
+# other sizes and another order than ext4's.
+other_disk=
+if [[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && $(stat -f -c %T "$work") != tmpfs && -w /dev/shm ]]; then
+    other_disk=$(mktemp -d /dev/shm/downunder-reproducible.XXXXXX)
+    trap 'rm -rf "$other_disk"' EXIT
+else
+    why="no tmpfs at /dev/shm beside $work's disk: the packages are not compared across disks"
+    [[ -z ${DOWNUNDER_REQUIRE_ALL_TOOLS:-} ]] || fail "$why"
+    echo "SKIPPED, the build on another disk: $why"
+fi
 
 git_checkout=
 [[ -e $source_dir/.git ]] && command -v git >/dev/null && git_checkout=yes
@@ -125,6 +141,12 @@ else
 fi
 # One time, owner 0 and the modes git knows, in byte order of the names.
 verbose=$(TZ=UTC tar -tvzf "$source_tarball" --full-time)
+# That time past: not later than the commit (without git, than now).
+tarball_time=$(date -u -d "$(awk 'NR == 1 { print $4, $5 }' <<<"$verbose")" +%s)
+latest=$(date +%s)
+[[ -z $git_checkout ]] || latest=$(git -C "$source_dir" log -1 --format=%ct "$commit")
+((tarball_time <= latest)) ||
+    fail "the source tarball's time $(date -u -d "@$tarball_time" -R) is later than $([[ -n $git_checkout ]] && echo its commit || echo now), $(date -u -d "@$latest" -R)"
 [[ $(awk '{ print $2, $4, $5 }' <<<"$verbose" | sort -u | wc -l) == 1 && $(awk '{ print $2 }' <<<"$verbose" | sort -u) == 0/0 ]] ||
     fail "the source tarball's owners and times vary:"$'\n'"$(awk '{ print $2, $4, $5 }' <<<"$verbose" | sort | uniq -c)"
 ! awk '{ print $1 }' <<<"$verbose" | grep -qvxE -- '-rw-r--r--|-rwxr-xr-x|drwxr-xr-x' ||
@@ -135,10 +157,12 @@ names=$(tar -tzf "$source_tarball")
 header=$(od -An -tx1 -N8 "$source_tarball" | tr -d ' \n')
 [[ $header == 1f8b080000000000 ]] || fail "the source tarball's gzip header keeps a name or a time: $header"
 
-# From the source tarball, as a packager builds: under C; under ja_JP.UTF-8.
-unpack "$source_tarball" "$work/one"
-source_of[one]=$work/one/$name
-start_build one "$work/one/$name" 0077 Asia/Tokyo C package_source
+# From the source tarball, as a packager builds: under C, in a folder named in
+# Japanese with a space, on tmpfs; under ja_JP.UTF-8.
+one="${other_disk:-$work}/one/ダウン ロード"
+unpack "$source_tarball" "$one"
+source_of[one]=$one/$name
+start_build one "$one/$name" 0077 Asia/Tokyo C package_source
 if locale -a | grep -qx 'ja_JP.utf8'; then
     unpack "$source_tarball" "$work/ja"
     source_of[ja]=$work/ja/$name
@@ -154,6 +178,11 @@ else
     fi
 fi
 wait_builds
+for build in "${builds[@]}"; do
+    ! grep -E 'Clock skew|modification time .* in the future' "$work/$build.log" ||
+        fail "make sees times in the future in build $build ($work/$build.log)"
+done
+echo "ok: no time in the future, and each file compiled once, in the builds ${builds[*]}"
 if [[ -n $git_checkout ]]; then
     # A second clone, minutes later: its files have other times, the bytes are the same.
     clone "$work/again"
@@ -163,7 +192,7 @@ if [[ -n $git_checkout ]]; then
         fail "two clones of $commit give two source tarballs"
     echo "ok: the source tarball is commit $commit, the same from two clones made at different times"
 fi
-cmp "$source_tarball" "$work/one/$name/$source_tarball_in" ||
+cmp "$source_tarball" "${source_of[one]}/$source_tarball_in" ||
     fail "the source tarball made from the unpacked source tarball is another one"
 echo "ok: the source tarball, unpacked, makes itself again"
 
@@ -178,7 +207,30 @@ for package in "${packages[@]}"; do
         fi
     done
     echo "ok: $(sha256sum "$reference" | cut -c1-64)  $(basename "$package"): ${builds[*]}"
+    # In name order, whatever order the disk gave: a .deb's files, a tarball's, a zip's.
+    case $package in
+    *.deb) entries=$(dpkg-deb --fsys-tarfile "$reference" | tar -t) ;;
+    *.tar.gz) entries=$(tar -tzf "$reference") ;;
+    *) entries=$(cmake -E tar tf "$reference") ;;
+    esac
+    [[ $entries == "$(LC_ALL=C sort <<<"$entries")" ]] ||
+        fail "$(basename "$package") is not in the order of its names:"$'\n'"$entries"
 done
+echo "ok: the packages from $([[ -n $other_disk ]] && echo tmpfs and ext4 || echo one disk), from a folder named ダウン ロード and from an ASCII one, are the same"
+
+# The web zip's notices and the page's stylesheet name what the page holds of
+# others: xterm.js and its fit add-on, the emscripten runtime and its C
+# library, based on musl, each with its license.
+mkdir -p "$work/web-zip"
+(cd "$work/web-zip" && cmake -E tar xf "${source_of[$first]}/build/web/downunder-${version}-web.zip")
+web_notices=$work/web-zip/downunder-${version}-web/THIRD-PARTY-NOTICES.txt
+page=$work/web-zip/downunder-${version}-web/downunder.html
+for needed in 'xterm.js:' "xterm.js's fit add-on:" 'parts of emscripten' 'The emscripten runtime:' \
+    'Permission is hereby granted' "emscripten's C library, based on musl" 'musl as a whole is licensed'; do
+    grep -qF "$needed" "$web_notices" || fail "the web zip's THIRD-PARTY-NOTICES.txt lacks: $needed"
+    grep -qF "$needed" "$page" || fail "the page's notices lack: $needed"
+done
+echo "ok: the web zip and the page name xterm.js, its fit add-on, the emscripten runtime and musl with their licenses"
 
 # The release with its checksums, which sha256sum verifies, as a user would.
 release_dir=${source_of[$first]}/build/release
