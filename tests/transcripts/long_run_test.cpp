@@ -43,6 +43,9 @@ namespace {
 using namespace reference;
 using Clock = std::chrono::steady_clock;
 
+// The longest the program may stay silent before a test calls it hung. Each
+// wait starts afresh when output comes: a long pass under the sanitizers on a
+// loaded machine takes minutes, and only silence says it has stopped.
 constexpr auto kDeadline = std::chrono::seconds(60);
 
 std::filesystem::path scratchPath(const std::string& suffix)
@@ -162,7 +165,6 @@ ssize_t readBefore(Clock::time_point deadline, int fd, char* bytes, std::size_t 
 std::string compareStream(int fd, ExpectedOutput& expected, bool toTheEnd,
                           std::uint64_t limit = std::numeric_limits<std::uint64_t>::max())
 {
-    const auto deadline = Clock::now() + kDeadline;
     std::string want;
     std::size_t at = 0;
     std::uint64_t compared = 0;
@@ -179,8 +181,8 @@ std::string compareStream(int fd, ExpectedOutput& expected, bool toTheEnd,
             if (want.empty())
                 break;
         }
-        const ssize_t count =
-            readBefore(deadline, fd, got.data(), std::min(got.size(), want.size() - at));
+        const ssize_t count = readBefore(Clock::now() + kDeadline, fd, got.data(),
+                                         std::min(got.size(), want.size() - at));
         if (count < 0)
             return place() + "no output within the deadline";
         if (count == 0)
@@ -196,14 +198,13 @@ std::string compareStream(int fd, ExpectedOutput& expected, bool toTheEnd,
     }
     if (toTheEnd) {
         char more[64];
-        const ssize_t count = readBefore(deadline, fd, more, sizeof more);
+        const ssize_t count = readBefore(Clock::now() + kDeadline, fd, more, sizeof more);
         if (count != 0)
-            return place() + (count < 0
-                                  ? "no end within the deadline"
-                                  : "more output: \"" +
-                                        compare::escaped(std::string_view(
-                                            more, static_cast<std::size_t>(count))) +
-                                        "\"");
+            return place() + (count < 0 ? "no end within the deadline"
+                                        : "more output: \"" +
+                                              compare::escaped(std::string_view(
+                                                  more, static_cast<std::size_t>(count))) +
+                                              "\"");
     }
     return "";
 }
@@ -429,7 +430,7 @@ class LineReader {
             buffer_.erase(0, at_);
             at_ = 0;
             char bytes[1 << 16];
-            const ssize_t count = readBefore(deadline_, fd_, bytes, sizeof bytes);
+            const ssize_t count = readBefore(Clock::now() + kDeadline, fd_, bytes, sizeof bytes);
             if (count <= 0) {
                 if (buffer_.empty())
                     return std::nullopt;
@@ -444,7 +445,6 @@ class LineReader {
     int fd_;
     std::string buffer_;
     std::size_t at_ = 0;
-    Clock::time_point deadline_ = Clock::now() + kDeadline;
 };
 
 // Tells whether a row holds the cards 1..m in some order, each once, each
@@ -736,12 +736,12 @@ TEST(LongRun, ATerminalThatHangsUp)
 
         // The prompt first, then whatever is typed; a long pass is let run a while.
         std::string got;
-        const auto deadline = Clock::now() + kDeadline;
         const std::size_t enough = c.typed.empty() ? prompt.size() : 1 << 20;
         bool typed = false;
         while (got.size() < enough) {
             char bytes[1 << 16];
-            const ssize_t count = readBefore(deadline, terminal, bytes, sizeof bytes);
+            const ssize_t count =
+                readBefore(Clock::now() + kDeadline, terminal, bytes, sizeof bytes);
             ASSERT_GT(count, 0) << "the program stopped writing after " << got.size() << " bytes";
             got.append(bytes, static_cast<std::size_t>(count));
             if (!typed && got.size() >= prompt.size()) {
