@@ -4,17 +4,8 @@ if(CPACK_GENERATOR STREQUAL "External")
   return()
 endif()
 
-# What cpack and the tools it runs say is read below and by CPack itself
-# (readelf, dpkg-shlibdeps, file): in their untranslated words, whatever
-# the builder's language, so that the packages do not depend on it. Only the
-# character set stays UTF-8: CPack's archiver names each file through it, and
-# in the C locale it cannot name a folder such as ~/ダウンロード.
-foreach(category LC_ALL LANGUAGE LC_COLLATE LC_MONETARY LC_NUMERIC LC_TIME LC_MESSAGES
-                 LC_PAPER LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION)
-  unset(ENV{${category}})
-endforeach()
-set(ENV{LANG} C)
-set(ENV{LC_CTYPE} C.UTF-8)
+# cpack, readelf, dpkg-shlibdeps and file speak untranslated, in any folder.
+include("${CPACK_DOWNUNDER_SOURCE_DIR}/cmake/tool_locale.cmake")
 
 # Every time in a package is SOURCE_DATE_EPOCH, or what stands in for it
 # (cmake/source_date_epoch.cmake), so that two builds of one source give the

@@ -21,15 +21,8 @@ foreach(variable SOURCE_DIR NAME OUTPUT)
     message(FATAL_ERROR "source_tarball.cmake: ${variable} is not set")
   endif()
 endforeach()
-# Sorting and the tools' words must not follow the builder's language; the
-# character set stays UTF-8 for a folder named in Japanese (as in
-# cmake/cpack_project.cmake).
-foreach(category LC_ALL LANGUAGE LC_COLLATE LC_MONETARY LC_NUMERIC LC_TIME LC_MESSAGES
-                 LC_PAPER LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION)
-  unset(ENV{${category}})
-endforeach()
-set(ENV{LANG} C)
-set(ENV{LC_CTYPE} C.UTF-8)
+# Sorting and the tools' words must not follow the builder's language.
+include("${CMAKE_CURRENT_LIST_DIR}/tool_locale.cmake")
 
 include("${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake")
 downunder_source_date_epoch(epoch "${SOURCE_DIR}")

@@ -51,17 +51,18 @@ constexpr std::array<std::array<char, kCardCopy>, kMaxCards + 1> kCells = [] {
 }();
 
 // Where each card of a trial's row comes from: the byte offset of its cell in
-// the row before, column by column (the deal's order, cards counted from 1).
-using CellOffsets = std::array<std::int32_t, kMaxCards>;
+// the row before, column by column.
+using SourceOffsets = std::array<std::int32_t, kMaxCards>;
 
 // Gathers a trial's row into `row` from the row before it, `from`.
-void gatherRow(char* row, const char* from, const CellOffsets& cells, std::size_t cards)
+void gatherRow(char* row, const char* from, const SourceOffsets& sources, std::size_t cards)
 {
-    const auto gather = [&](std::size_t column, std::size_t cell) {
-        const auto offset = static_cast<std::size_t>(cells.data()[column]);
+    // `slot`: the card's place within the step of four that `row` points to.
+    const auto gather = [&](std::size_t column, std::size_t slot) {
+        const auto offset = static_cast<std::size_t>(sources.data()[column]);
         assert(offset % kCardWidth == 0 && offset < kCardWidth * cards);
         // std::copy_n stays inline where _FORTIFY_SOURCE would make memcpy a call.
-        std::copy_n(from + offset, kCardCopy, row + kCardWidth * cell);
+        std::copy_n(from + offset, kCardCopy, row + kCardWidth * slot);
     };
     // Four cards a step: the loop's own count and jump would cost as much as a card.
     std::size_t column = 0;
@@ -132,14 +133,14 @@ void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int
 
     // Place c of each trial's row takes the card at place order[c] - 1 of the
     // row before (deal/deal_table.h), which starts kCardWidth bytes a place in.
-    CellOffsets cells; // the first m set, the only ones read
+    SourceOffsets sources; // the first m set, the only ones read
     for (std::size_t column = 0; column < cards; ++column)
-        cells[column] = static_cast<std::int32_t>(kCardWidth) *
-                        (cardAt(table, kOrderRow, static_cast<int>(column)) - 1);
+        sources[column] = static_cast<std::int32_t>(kCardWidth) *
+                          (cardAt(table, kOrderRow, static_cast<int>(column)) - 1);
     TrialHeading heading = trialHeading(1, texts.trialHeadingEnd);
     // Counting down, so that the largest n cannot overflow the count.
     for (std::int32_t left = n; left > 0 && makeRoom(out, kTrialCapacity); --left) {
-        gatherRow(next, before, cells, cards);
+        gatherRow(next, before, sources, cards);
         // The heading in two halves: each is one move, where a whole copy_n of
         // 32 bytes is a call. Then the row, over the heading's spare bytes.
         char* const at = out.pending.data() + out.size;

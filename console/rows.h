@@ -1,5 +1,5 @@
 // The rows of a pass as the dialogue prints them: every card right-aligned in
-// kCardWidth places ("%5d"), and the heading before each trial's row. This is
+// its cell of kCardWidth bytes ("%5d"), and the heading before each trial's row. This is
 // the hot path of a pass.
 //
 // Only the starting row is formatted. Every trial's row is gathered from the
@@ -20,8 +20,9 @@
 #include "console/texts.h"
 #include "deal/deal_table.h"
 
-// The places a card takes in a row ("%5d"). The web page's terminal fits its
-// columns to whole cards and takes this figure from here through its build.
+// A card's cell: the bytes it takes in a row ("%5d"). The web page's terminal
+// fits its columns to whole cells and takes this figure from here through its
+// build.
 inline constexpr std::size_t kCardWidth = 5;
 static_assert(80 % kCardWidth == 0,
               "kCardWidth must divide 80, so that an 80-column console holds whole cards");

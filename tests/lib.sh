@@ -67,6 +67,35 @@ expect_transcripts() { # transcript_tests command what [environment...]
     echo "ok: $what answers as the transcripts say"
 }
 
+# Runs a gtest program in shards side by side, each into LOG_PREFIX.N.log;
+# the shards' pids go into shard_pids for wait_for_shards.
+start_shards() { # shards log_prefix command...
+    local shards=$1 logs=$2 shard
+    shift 2
+    shard_pids=()
+    for ((shard = 0; shard < shards; ++shard)); do
+        GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard "$@" >"$logs.$shard.log" 2>&1 &
+        shard_pids+=($!)
+    done
+}
+
+# Waits for every shard start_shards began; prints the tests each passed, or
+# the end of a failed shard's log, and fails naming the failed shards.
+wait_for_shards() { # what log_prefix
+    local what=$1 logs=$2 shard failed=
+    for ((shard = 0; shard < ${#shard_pids[@]}; ++shard)); do
+        if wait "${shard_pids[$shard]}"; then
+            grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$logs.$shard.log" || true
+        else
+            tail -n 200 "$logs.$shard.log"
+            failed+=" $shard"
+        fi
+    done
+    [[ -z $failed ]] || fail "$what does not answer as the transcript tests say" \
+        "(shards$failed of ${#shard_pids[@]}; the logs: $logs.*.log)"
+    echo "ok: $what passes the transcript tests"
+}
+
 # The zip holds exactly these files, in any order (its folders aside).
 expect_zip_holds() { # zip file...
     local zip=$1 listing expected

@@ -30,28 +30,12 @@ quietly "$build_dir.log" "the $preset build could not be configured" \
 quietly "$build_dir/build.log" "the $preset build failed" cmake --build "$build_dir" -j "$jobs"
 
 # run-downunder starts the program under its emulator, with the target's libraries.
-shards=4
-pids=()
-for ((shard = 0; shard < shards; ++shard)); do
-    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard DOWNUNDER_COMMAND="$build_dir/run-downunder" \
-        LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" >"$build_dir/transcripts.$shard.log" 2>&1 &
-    pids+=($!)
-done
+start_shards 4 "$build_dir/transcripts" \
+    env DOWNUNDER_COMMAND="$build_dir/run-downunder" LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests"
 
 packages_status=0
 bash "$source_dir/tests/release/package_test.sh" "$build_dir" "$version" "$transcript_tests" "$preset" \
     "$emulator" "/usr/$triplet" || packages_status=$?
 
-failed=
-for ((shard = 0; shard < shards; ++shard)); do
-    if wait "${pids[$shard]}"; then
-        grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$build_dir/transcripts.$shard.log" || true
-    else
-        tail -n 200 "$build_dir/transcripts.$shard.log"
-        failed+=" $shard"
-    fi
-done
-[[ -z $failed ]] || fail "the $preset build under $emulator does not answer as the transcript tests say" \
-    "(shards$failed of $shards; the logs: $build_dir/transcripts.*.log)"
-echo "ok: the $preset build under $emulator passes the transcript tests"
+wait_for_shards "the $preset build under $emulator" "$build_dir/transcripts"
 ((packages_status == 0)) || exit "$packages_status"

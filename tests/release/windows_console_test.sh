@@ -103,14 +103,9 @@ under_wine=(DOWNUNDER_CRLF=1 DOWNUNDER_WINE=1 WINEDEBUG=-all,err+all,+loaddll)
 # Each start of downunder.exe under Wine waits on one core, so the transcript
 # tests run in shards side by side in the one prefix (every test runs, in one
 # shard or another), beside the real console's test.
-shards=4
-pids=()
-for ((shard = 0; shard < shards; ++shard)); do
-    env "${under_wine[@]}" GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard DOWNUNDER_COMMAND="wine '$exe'" \
-        LANG=C.UTF-8 LC_ALL=C.UTF-8 "$transcript_tests" --gtest_filter=-PseudoTerminal.* \
-        >"$build_dir/transcripts.$shard.log" 2>&1 &
-    pids+=($!)
-done
+start_shards 4 "$build_dir/transcripts" \
+    env "${under_wine[@]}" DOWNUNDER_COMMAND="wine '$exe'" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    "$transcript_tests" --gtest_filter=-PseudoTerminal.*
 
 # And the zip's downunder.exe, beside them.
 expect_transcripts "$transcript_tests" "wine '$unpacked/$top/downunder.exe'" "the downunder.exe from the zip" \
@@ -119,18 +114,7 @@ zip_pid=$!
 
 bash "$source_dir/tests/transcripts/terminal_test.sh" windows "$exe"
 
-failed=
-for ((shard = 0; shard < shards; ++shard)); do
-    if wait "${pids[$shard]}"; then
-        grep -E '^\[ +(OK|SKIPPED) +\] .* \([0-9]+ ms\)$' "$build_dir/transcripts.$shard.log" || true
-    else
-        tail -n 200 "$build_dir/transcripts.$shard.log"
-        failed+=" $shard"
-    fi
-done
-[[ -z $failed ]] || fail "downunder.exe under Wine does not answer as the transcript tests say" \
-    "(shards$failed of $shards; the logs: $build_dir/transcripts.*.log)"
-echo "ok: downunder.exe under Wine passes the transcript tests"
+wait_for_shards "downunder.exe under Wine" "$build_dir/transcripts"
 wait "$zip_pid" || { cat "$build_dir/zip-transcripts.log"; exit 1; }
 cat "$build_dir/zip-transcripts.log"
 echo "ok: $(basename "$zip") ($(stat -c %s "$zip") bytes) holds downunder.exe, the license and the READMEs; it answers the dialogue"
