@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -569,6 +570,18 @@ Connection connectOnLoopback()
     return connection;
 }
 
+// Waits until the program has taken every byte sent to it: the kernel holds
+// none for `socket` any more. A reset discards what it still held.
+void expectAllTaken(int socket)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int held = 0;
+    while (ioctl(socket, FIONREAD, &held) == 0 && held > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(held, 0) << "the program has not taken the bytes sent to it";
+}
+
 // Closes the socket with a reset (RST) rather than an orderly end of input.
 void resetConnection(int fd)
 {
@@ -625,6 +638,10 @@ TEST(Transcript, AFailedReadStopsAtOnce)
             {connection.ours, connection.theirs, fromProgram[0], fromProgram[1], errors}, environ,
             errors);
         ASSERT_GE(child, 0);
+        // Kept to see what the program has not yet read; the program's copy is
+        // the one it reads the reset through.
+        const int theirQueue = fcntl(connection.theirs, F_DUPFD_CLOEXEC, 0);
+        ASSERT_GE(theirQueue, 0);
         close(connection.theirs);
         close(fromProgram[1]);
         close(errors);
@@ -632,9 +649,10 @@ TEST(Transcript, AFailedReadStopsAtOnce)
         ASSERT_EQ(write(connection.ours, c.sent.data(), c.sent.size()),
                   static_cast<ssize_t>(c.sent.size()));
         expectArrives(fromProgram[0], c.beforeReset);
-        // The program waits for more now, with the bytes in hand or on their way.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The program waits for more now, with every byte in hand.
+        expectAllTaken(theirQueue);
         resetConnection(connection.ours);
+        close(theirQueue);
         // Up to the line end after the last prompt, and nothing more.
         expectArrives(fromProgram[0], c.afterReset);
         char more[64];
