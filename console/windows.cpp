@@ -59,11 +59,22 @@ bool writeToConsole(std::FILE* out, std::string_view bytes)
                 lines[length++] = L'\r';
             lines[length++] = wide[i];
         }
-        DWORD written = 0;
-        if (count == 0 || !WriteConsoleW(handleOf(out), lines.data(), static_cast<DWORD>(length),
-                                         &written, nullptr)) {
+        if (count == 0) {
             errno = EIO;
             return false;
+        }
+        // A console may take part of a piece; what it did not take is written
+        // again, and a write that takes nothing is a failure, not a wait.
+        for (const wchar_t* rest = lines.data(); length > 0;) {
+            DWORD written = 0;
+            if (!WriteConsoleW(handleOf(out), rest, static_cast<DWORD>(length), &written,
+                               nullptr) ||
+                written == 0 || written > length) {
+                errno = EIO;
+                return false;
+            }
+            rest += written;
+            length -= written;
         }
         bytes.remove_prefix(take);
     }
