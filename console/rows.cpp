@@ -143,6 +143,8 @@ void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int
         gatherRow(next, before, sources, cards);
         // The heading in two halves: each is one move, where a whole copy_n of
         // 32 bytes is a call. Then the row, over the heading's spare bytes.
+        // In bounds: the heading starts before kDigitsEnd, its text holds kCopy
+        // bytes past that, and kTrialCapacity counts the kCopy written here.
         char* const at = out.pending.data() + out.size;
         constexpr std::size_t kHalf = TrialHeading::kCopy / 2;
         const char* const headingText = heading.text.data() + heading.start;

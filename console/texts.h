@@ -4,10 +4,7 @@
 // named where it is written; tests/unit/texts_test.cpp checks every field.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
-
-#include "deal/deal_table.h"
 
 struct Texts {
     std::string_view quitHint;
@@ -15,7 +12,7 @@ struct Texts {
     std::string_view trialPrompt;
     std::string_view startHeading;
     std::string_view trialHeadingEnd; // a trial heading is "\n", the trial number, then this
-    std::string_view passEnd; // after the pass's last row: that row's line end
+    std::string_view passEnd;         // after the pass's last row: that row's line end
     std::string_view notANumber;
     std::string_view tooManyCards;
 };
@@ -73,27 +70,3 @@ constexpr Texts kUtf8Texts = {
         "\xe4\xbb\xa5\xe4\xb8\x8b\xe3\x81\xab\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84\n",
 };
 // clang-format on
-
-// Whether `text` holds `number` in decimal, as a whole number.
-constexpr bool namesNumber(std::string_view text, int number)
-{
-    char digits[12] = {};
-    std::size_t start = sizeof digits;
-    do {
-        digits[--start] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    const std::string_view decimal(digits + start, sizeof digits - start);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t at = text.find(decimal); at != std::string_view::npos;
-         at = text.find(decimal, at + 1)) {
-        const std::size_t end = at + decimal.size();
-        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end])))
-            return true;
-    }
-    return false;
-}
-
-// The refusal of too many cards names the limit that the deal table sets.
-static_assert(namesNumber(kShiftJisTexts.tooManyCards, kMaxCards) &&
-              namesNumber(kUtf8Texts.tooManyCards, kMaxCards));

@@ -45,13 +45,19 @@ quietly() { # log reason command...
 # The program, a command line such as one that runs it under an emulator,
 # answers every transcript byte for byte (tests/transcripts.h), with each line
 # feed as CR LF where the ENVIRONMENT sets DOWNUNDER_CRLF.
-# A deck as the program prints it: each card right-aligned in the places the
-# program gives a card (kCardWidth, console/rows.h, the one place it is said).
-row() { # card...
+# The bytes of a card's cell: kCardWidth, said once, in console/rows.h.
+card_width() {
     local width
     width=$(sed -n 's/^inline constexpr std::size_t kCardWidth = \([0-9]*\);$/\1/p' \
         "$(dirname "${BASH_SOURCE[0]}")/../console/rows.h")
     [[ -n $width ]] || fail "no kCardWidth in console/rows.h"
+    echo "$width"
+}
+
+# A deck as the program prints it: each card right-aligned in its cell.
+row() { # card...
+    local width
+    width=$(card_width)
     printf "%${width}d" "$@"
 }
 

@@ -116,8 +116,8 @@ inline Deck dealtBy(const Deck& order, const Deck& deck)
     return dealt;
 }
 
-// A deck as a row shows it: each card right-aligned in kCardWidth places
-// ("%5d"), no line end. Every row the tests expect is made here.
+// A deck as a row shows it: each card right-aligned in its cell of kCardWidth
+// bytes, no line end. Every row the tests expect is made here.
 inline std::string rowText(const Deck& deck)
 {
     std::string row;

@@ -175,7 +175,7 @@ struct Transcript {
                 std::from_chars(field.data(), field.data() + field.size(), card);
             check(error == std::errc() && end == field.data() + field.size() &&
                       field.front() != '0',
-                  "a card that is not \"%5d\"");
+                  "a card that is not right-aligned in its cell");
             cards.push_back(card);
         }
         return cards;

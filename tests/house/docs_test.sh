@@ -70,4 +70,38 @@ for document in "${documents[@]}"; do
     head -n 5 "$document" | grep -qF "(${twin##*/})" || fail "$document does not link to $twin at its top"
     grep -qxF "$document" <<<"${linked[$readme]}" || fail "$readme does not link to $document"
 done
-echo "ok: the READMEs show the same two commands, then the map; ${#documents[@]} documents in doc/, each with its twin and linked; every local link resolves"
+# The card width where the docs say it, so that a new kCardWidth cannot leave
+# them behind: the sample session's rows, and each phrase below that states a
+# width, as a numeral or an English word, across line breaks.
+width=$(card_width)
+numbers=(zero one two three four five six seven eight nine ten)
+for readme in README.md README.ja.md; do
+    for deck in "1 2 3 4 5" "1 3 5 4 2" "1 5 2 4 3"; do
+        # shellcheck disable=SC2086 # the cards, one argument each
+        grep -qxF -- "$(row $deck)" "$readme" ||
+            fail "$readme's sample session lacks the row of $deck at the card width, $width (console/rows.h)"
+    done
+done
+width_phrases=(
+    '%([0-9]+)d'                                  # "%5d"
+    '`kCardWidth` \(([a-z]+)\)' '`kCardWidth`（([0-9]+)）'
+    '([0-9]+)·c'                                  # where place c's cell starts
+    '([a-z]+)-byte cell' '([0-9]+) バイトのセル'
+    "(in|card's) ([a-z]+) columns" '1 枚分の ([0-9]+) 桁' '([0-9]+) 桁の右寄せ'
+)
+stated=0
+for file in README.md README.ja.md doc/*.md doc/*.1; do
+    text=$(tr '\n' ' ' <"$file" | sed 's/\\-/-/g; s/  */ /g')
+    for phrase in "${width_phrases[@]}"; do
+        while IFS= read -r found; do
+            [[ -n $found && $found =~ $phrase ]] || continue
+            said=${BASH_REMATCH[-1]}
+            [[ $said == "$width" || $said == "${numbers[$width]:-}" ]] ||
+                fail "$file says \"$found\", but a card's cell is $width bytes (kCardWidth, console/rows.h)"
+            stated=$((stated + 1))
+        done < <(grep -oE -- "$phrase" <<<"$text" || true)
+    done
+done
+((stated > 0)) || fail "no document states the card width any more: update this check's phrases"
+
+echo "ok: the READMEs show the same two commands, then the map; ${#documents[@]} documents in doc/, each with its twin and linked; every local link resolves; the card width, $width, where the docs say it ($stated places)"

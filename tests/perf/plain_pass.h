@@ -12,6 +12,8 @@ namespace plain {
 
 constexpr int kRows = 256;
 constexpr int kCards = 100;
+// The program's cell, so that both write the same bytes.
+constexpr int kWidth = static_cast<int>(kCardWidth);
 
 struct Table {
     int rows[kRows][kCards];
@@ -51,7 +53,7 @@ inline bool pass(Table& table, std::FILE* in, std::FILE* out)
     for (int c = 0; c < m; ++c)
         table.rows[0][c] = c + 1;
     for (int c = 0; c < m; ++c)
-        std::fprintf(out, "%5d", table.rows[0][c]);
+        std::fprintf(out, "%*d", kWidth, table.rows[0][c]);
     for (int t = 1; t <= n; ++t) {
         std::fprintf(out, "\n%d%s", t, reference::kTrialSuffix.c_str());
         const int source = (t - 1) % (kRows - 1);
@@ -60,7 +62,7 @@ inline bool pass(Table& table, std::FILE* in, std::FILE* out)
                 table.rows[0][c] = table.rows[kRows - 1][c];
         dealTrial(table, source, m);
         for (int c = 0; c < m; ++c)
-            std::fprintf(out, "%5d", table.rows[source + 1][c]);
+            std::fprintf(out, "%*d", kWidth, table.rows[source + 1][c]);
     }
     std::fputs("\n", out);
     return true;

@@ -3,13 +3,39 @@
 // its Shift_JIS twin converted.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <iterator>
 #include <string>
 
 #include "console/texts.h"
+#include "deal/deal_table.h"
 #include "reference.h"
 
 namespace {
+
+// Whether `text` holds `number` in decimal, as a whole number.
+constexpr bool namesNumber(std::string_view text, int number)
+{
+    char digits[12] = {};
+    std::size_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    const std::string_view decimal(digits + start, sizeof digits - start);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text.find(decimal); at != std::string_view::npos;
+         at = text.find(decimal, at + 1)) {
+        const std::size_t end = at + decimal.size();
+        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// The refusal of too many cards names the limit that the deal table sets.
+static_assert(namesNumber(kShiftJisTexts.tooManyCards, kMaxCards) &&
+              namesNumber(kUtf8Texts.tooManyCards, kMaxCards));
 
 struct Field {
     const char* name;
