@@ -139,7 +139,8 @@ struct CutShort {};
 // Walks the output against the shape of a dialogue.
 struct Transcript {
     std::string_view rest;
-    bool cut; // the output was cut at the cap
+    bool cut;          // the output was cut at the cap
+    std::size_t whole; // the output's size, to say where it parts
 
     // Whatever text is tried, the output may have been cut inside it.
     bool eat(std::string_view text)
@@ -153,7 +154,15 @@ struct Transcript {
     }
     void expect(std::string_view text, const char* what)
     {
-        check(eat(text), what);
+        if (eat(text))
+            return;
+        const std::string_view there = rest.substr(0, 16);
+        std::fprintf(stderr, "at byte %zu of the output, which goes on with %zu bytes:",
+                     whole - rest.size(), there.size());
+        for (const char c : there)
+            std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+        std::fprintf(stderr, "\n");
+        check(false, what);
     }
     // Cards of kCardWidth characters each, up to the next line feed or the end.
     std::vector<int> row()
@@ -192,7 +201,7 @@ void checkCutRow(const std::vector<int>& cards, const std::vector<int>& right)
 
 void checkTranscript(std::string_view output, bool cut)
 {
-    Transcript t{output, cut};
+    Transcript t{output, cut, output.size()};
     for (;;) {
         t.expect(kQuitHint, "a pass that does not start with the quit hint");
         do
