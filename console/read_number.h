@@ -14,7 +14,7 @@ enum class ReadStatus {
     Done,       // read to its end: a number (value holds it), or a line
     NotANumber, // the offending character is still in the input
     Ended,      // the input ended first
-    Failed,     // a read failed (the input's error says why); what it cut short is not used
+    Failed,     // a read failed (the run's Outcome records why); what it cut short is not used
 };
 
 struct NumberRead {

@@ -131,8 +131,8 @@ void writeRows(Output& out, const Texts& texts, const DealTable& table, std::int
     std::copy_n(before, rowSize, out.pending.data() + out.size);
     out.size += rowSize;
 
-    // Place c of each trial's row takes the card at place order[c] - 1 of the
-    // row before (deal/deal_table.h), which starts kCardWidth bytes a place in.
+    // sources[c]: where in the row before the card that lands at place c
+    // starts. The deal order holds that card's place there counted from 1.
     SourceOffsets sources; // the first m set, the only ones read
     for (std::size_t column = 0; column < cards; ++column)
         sources[column] = static_cast<std::int32_t>(kCardWidth) *

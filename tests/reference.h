@@ -22,7 +22,7 @@ inline const std::string kQuitHint = "Ctrl+C\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82
 inline const std::string kCardPrompt = "\x83\x4a\x81\x5b\x83\x68\x96\x87\x90\x94\x81\x46" "m = ";
 inline const std::string kTrialPrompt = "\x8e\x8e\x8d\x73\x89\xf1\x90\x94\x81\x46" "n = ";
 inline const std::string kStartHeading = "\x8e\x8e\x8d\x73\x91\x4f\x81\x46\n";
-inline const std::string kTrialSuffix = "\x89\xf1\x96\xda:\n";
+inline const std::string kTrialHeadingEnd = "\x89\xf1\x96\xda:\n";
 inline const std::string kPassEnd = "\n"; // the last row's line end
 inline const std::string kNotANumber =
     "\x90\xae\x90\x94\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";

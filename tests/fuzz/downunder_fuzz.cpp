@@ -247,7 +247,7 @@ void checkTranscript(std::string_view output, bool cut)
             }
             check(number == trial, "trials out of order");
             t.rest.remove_prefix(static_cast<std::size_t>(end - t.rest.data()));
-            t.expect(kTrialSuffix, "a broken trial heading");
+            t.expect(kTrialHeadingEnd, "a broken trial heading");
             for (std::size_t i = 0; i < dealt.size(); ++i)
                 dealt[i] = deck[static_cast<std::size_t>(from[i])];
             std::vector<int> next = t.row();

@@ -4,7 +4,8 @@
 # cannot drift apart on what a newcomer runs; right after the commands both open with the map (the
 # Layout, one pass, the glossary); every local link leads to a file; and each
 # document under doc/ has its twin in the other language, linked from the
-# README of its own language.
+# README of its own language; and wherever the docs state the card width, it
+# is the program's.
 #
 #   docs_test.sh SOURCE_DIR
 set -euo pipefail
@@ -75,11 +76,11 @@ done
 # width, as a numeral or an English word, across line breaks.
 width=$(card_width)
 numbers=(zero one two three four five six seven eight nine ten)
+stale=
 for readme in README.md README.ja.md; do
     for deck in "1 2 3 4 5" "1 3 5 4 2" "1 5 2 4 3"; do
         # shellcheck disable=SC2086 # the cards, one argument each
-        grep -qxF -- "$(row $deck)" "$readme" ||
-            fail "$readme's sample session lacks the row of $deck at the card width, $width (console/rows.h)"
+        grep -qxF -- "$(row $deck)" "$readme" || stale+=$'\n'"$readme: the sample session's row of $deck"
     done
 done
 width_phrases=(
@@ -90,18 +91,18 @@ width_phrases=(
     "(in|card's) ([a-z]+) columns" '1 枚分の ([0-9]+) 桁' '([0-9]+) 桁の右寄せ'
 )
 stated=0
-for file in README.md README.ja.md doc/*.md doc/*.1; do
+for file in README.md README.ja.md doc/*.md doc/*.1 console/rows.h; do
     text=$(tr '\n' ' ' <"$file" | sed 's/\\-/-/g; s/  */ /g')
     for phrase in "${width_phrases[@]}"; do
         while IFS= read -r found; do
             [[ -n $found && $found =~ $phrase ]] || continue
             said=${BASH_REMATCH[-1]}
-            [[ $said == "$width" || $said == "${numbers[$width]:-}" ]] ||
-                fail "$file says \"$found\", but a card's cell is $width bytes (kCardWidth, console/rows.h)"
+            [[ $said == "$width" || $said == "${numbers[$width]:-}" ]] || stale+=$'\n'"$file: $found"
             stated=$((stated + 1))
         done < <(grep -oE -- "$phrase" <<<"$text" || true)
     done
 done
+[[ -z $stale ]] || fail "a card's cell is $width bytes (kCardWidth, console/rows.h), but these say otherwise:$stale"
 ((stated > 0)) || fail "no document states the card width any more: update this check's phrases"
 
 echo "ok: the READMEs show the same two commands, then the map; ${#documents[@]} documents in doc/, each with its twin and linked; every local link resolves; the card width, $width, where the docs say it ($stated places)"

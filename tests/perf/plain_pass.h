@@ -55,7 +55,7 @@ inline bool pass(Table& table, std::FILE* in, std::FILE* out)
     for (int c = 0; c < m; ++c)
         std::fprintf(out, "%*d", kWidth, table.rows[0][c]);
     for (int t = 1; t <= n; ++t) {
-        std::fprintf(out, "\n%d%s", t, reference::kTrialSuffix.c_str());
+        std::fprintf(out, "\n%d%s", t, reference::kTrialHeadingEnd.c_str());
         const int source = (t - 1) % (kRows - 1);
         if (source == 0 && t > 1)
             for (int c = 0; c < m; ++c)

@@ -80,7 +80,7 @@ class ExpectedOutput {
             return utf8 ? utf8Of(shiftJis) : shiftJis;
         };
         passStart_ = form(kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading);
-        trialSuffix_ = form(kTrialSuffix);
+        trialSuffix_ = form(kTrialHeadingEnd);
         inputEnd_ = form(kQuitHint + kCardPrompt) + "\n";
         for (int card = 0; card <= kMaxCards; ++card)
             cells_.push_back(rowText({card}));
@@ -531,7 +531,7 @@ TEST(LongRun, TheRowIsTheStartingDeckAgainAfterOnePeriod)
         ASSERT_NO_FATAL_FAILURE(expectLine(startingRow, "the starting deck"));
         std::string firstRow;
         for (int trial = 1; trial <= p.n + 1; ++trial) {
-            const std::string heading = std::to_string(trial) + withoutLineFeed(kTrialSuffix);
+            const std::string heading = std::to_string(trial) + withoutLineFeed(kTrialHeadingEnd);
             ASSERT_NO_FATAL_FAILURE(expectLine(heading, "a trial heading"));
             const std::optional<std::string_view> row = lines.next();
             ASSERT_TRUE(row.has_value()) << "no row for trial " << trial;

@@ -23,7 +23,7 @@ inline std::string passBody(int m, int n)
         // temporaries of a chained "\n" + std::string.
         text += '\n';
         text += std::to_string(trial);
-        text += kTrialSuffix;
+        text += kTrialHeadingEnd;
         text += rowText(deck);
     }
     return text + kPassEnd;
@@ -45,7 +45,7 @@ inline const std::vector<Transcript>& transcripts()
     static const std::vector<Transcript> all = {
         {"plain pass", "3\n2\n",
          kQuitHint + kCardPrompt + kTrialPrompt + kStartHeading + rowText({1, 2, 3}) + "\n1" +
-             kTrialSuffix + rowText({1, 3, 2}) + "\n2" + kTrialSuffix + rowText({1, 2, 3}) +
+             kTrialHeadingEnd + rowText({1, 3, 2}) + "\n2" + kTrialHeadingEnd + rowText({1, 2, 3}) +
              kPassEnd + kEndAtCardPrompt},
         {"five cards", "5\n2\n", pass(5, 2) + kEndAtCardPrompt},
         {"both numbers on one line", "5 2\n", pass(5, 2) + kEndAtCardPrompt},

@@ -48,7 +48,7 @@ const Field kFields[] = {
     {"cardPrompt", &Texts::cardPrompt, reference::kCardPrompt},
     {"trialPrompt", &Texts::trialPrompt, reference::kTrialPrompt},
     {"startHeading", &Texts::startHeading, reference::kStartHeading},
-    {"trialHeadingEnd", &Texts::trialHeadingEnd, reference::kTrialSuffix},
+    {"trialHeadingEnd", &Texts::trialHeadingEnd, reference::kTrialHeadingEnd},
     {"passEnd", &Texts::passEnd, reference::kPassEnd},
     {"notANumber", &Texts::notANumber, reference::kNotANumber},
     {"tooManyCards", &Texts::tooManyCards, reference::kTooManyCards},
