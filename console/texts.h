@@ -11,8 +11,8 @@ struct Texts {
     std::string_view cardPrompt;
     std::string_view trialPrompt;
     std::string_view startHeading;
-    std::string_view
-        trialHeadingEnd;      // a heading is "\n", the trial number, then this, which ends its line
+    // A heading is "\n", the trial number, then this, which ends its line.
+    std::string_view trialHeadingEnd;
     std::string_view passEnd; // after the pass's last row: that row's line end
     std::string_view notANumber;
     std::string_view tooManyCards;
