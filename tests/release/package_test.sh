@@ -268,7 +268,9 @@ expect_transcripts "$transcript_tests" "$run_alone" "the tarball's downunder, $w
 
 # The figures the docs give, English and Japanese, in step with what was built:
 # this machine's Depends, its static program in KiB (on x86-64 in bytes too)
-# and the .deb's program in KiB (x86-64).
+# and the .deb's program in KiB (x86-64). The static program's size is the
+# C library's and the compiler's, so the docs give it for each Debian the
+# test command runs on, and it must be one of them.
 name=$architecture
 [[ $architecture != amd64 ]] || name=x86-64
 static_bytes=$(stat -c %s "$static")
