@@ -7,7 +7,8 @@
 // is a heading.
 import { makeReaderSplit, startHeading, trialHeading } from "./reader_split.mjs";
 
-export function makeReader(box, announcer, mirror) {
+//   busy(): whether output is still on its way to the terminal
+export function makeReader(box, announcer, mirror, busy = () => false) {
   const liveRegion = box.querySelector(".live-region");
   if (liveRegion) {
     liveRegion.setAttribute("aria-live", "off");
@@ -48,7 +49,6 @@ export function makeReader(box, announcer, mirror) {
   // The copy: lines waiting to be put in, at most `kept` of them shown.
   const kept = 10000;
   let waiting = [];
-  let flushing = 0;
 
   function mirrorLines(lines) {
     if (!lines.length)
@@ -56,25 +56,24 @@ export function makeReader(box, announcer, mirror) {
     waiting.push(...lines);
     if (waiting.length > 2 * kept)
       waiting = waiting.slice(-kept);
-    // While a pass runs, now and then: nobody reads a pass as it flies by.
-    flushing ||= setTimeout(flush, 2000);
   }
 
   // Laying out its text is the costliest thing the page does (a megabyte of
   // rows takes longer than xterm.js takes to draw it), so the copy takes new
-  // lines a few hundred at a time, when the page is idle (the terminal done
-  // with what it was given), and at least every 10 s of a long pass: the
-  // output, the prompt and the keys never wait behind it.
+  // lines only when the program waits (nobody reads a pass as it flies by),
+  // a few hundred at a time, when the page is idle and no output is on its
+  // way to the terminal: the output, the prompt and the keys never wait
+  // behind it, and a pass typed at once after another is not slowed by the
+  // copy of the one before.
   const batch = 500;
-  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then, { timeout: 10000 })
-    : (then) => setTimeout(() => requestAnimationFrame(then), 100);
+  const quietFor = 100; // ms: how soon to look again while output comes
+  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
+    : (then) => setTimeout(() => requestAnimationFrame(then), quietFor);
   let adding = [];        // lines taken from `waiting`, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
   function flush() {
-    clearTimeout(flushing);
-    flushing = 0;
     adding = adding.concat(waiting);
     waiting = [];
     if (adding.length > kept)
@@ -82,6 +81,10 @@ export function makeReader(box, announcer, mirror) {
     addingFrame ||= whenIdle(addBatch);
   }
   function addBatch() {
+    if (busy()) {
+      addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, quietFor);
+      return;
+    }
     addingFrame = 0;
     const lines = adding.slice(0, batch);
     adding = adding.slice(lines.length);

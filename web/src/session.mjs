@@ -185,30 +185,10 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
 
   // The session as text, the line being typed included.
   const sessionText = () => transcript.text(editor.text);
-  // The same as a Blob of UTF-8, made some thousand lines at a time with the
-  // page free to run between them, so that a session at the transcript's
-  // limit (some 60 MB) never holds the page still.
-  // Each line is encoded on its own: joining lines first (strings cut from
-  // the program's output) took several times as long.
-  async function sessionBlob() {
-    const lines = transcript.lines(editor.text);
-    const encoder = new TextEncoder();
-    const slice = 500;
-    const parts = [];
-    for (let at = 0; at < lines.length; at += slice) {
-      if (at)
-        await new Promise((next) => setTimeout(next));
-      const some = lines.slice(at, at + slice);
-      const bytes = new Uint8Array(some.reduce((room, line) => room + 3 * line.length + 1, 0));
-      let end = 0;
-      for (const line of some) {
-        end += encoder.encodeInto(line, bytes.subarray(end)).written;
-        bytes[end++] = 0x0a;
-      }
-      parts.push(bytes.subarray(0, end));
-    }
-    return new Blob(parts.length ? parts : ["\n"], { type: "text/plain;charset=utf-8" });
-  }
+  // The same as a Blob of UTF-8, from the transcript's own blocks: nothing is
+  // encoded again, so a session at the transcript's limit (some 60 MB)
+  // never holds the page still.
+  const sessionBlob = () => new Blob(transcript.bytes(editor.text), { type: "text/plain;charset=utf-8" });
   // Said when the session's copy or save is done, where a screen reader
   // hears it, with what they left out.
   function sayDone(done) {
@@ -232,11 +212,11 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
 
   // The session's text as a file, downloaded from a Blob (which the page's
   // policy allows, as it fetches nothing): UTF-8, as the program wrote it.
-  async function saveSession() {
+  function saveSession() {
     const now = new Date();
     const two = (n) => String(n).padStart(2, "0");
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(await sessionBlob());
+    link.href = URL.createObjectURL(sessionBlob());
     link.download = `downunder-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
       `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.txt`;
     document.body.append(link);

@@ -11,13 +11,26 @@ const session = "Ctrl+Cで終了します\nカード枚数：m = 5\n試行回数
 // Pieces of `text` cut every `size` UTF-16 units (a surrogate pair may be cut, as a decoder never does; not here).
 const piecesOf = (text, size) => Array.from({ length: Math.ceil(text.length / size) }, (_, i) => text.slice(i * size, (i + 1) * size));
 
+// The lines are kept in blocks of about `blockChars` characters: the same
+// cases with blocks of a line or a few, and with one block for all.
+const blockSizes = [1, 30, undefined];
+
+// Its text and its bytes, which must say the same.
+function textOf(transcript, typing) {
+  const text = transcript.text(typing);
+  const bytes = Buffer.concat(transcript.bytes(typing));
+  assert.equal(bytes.toString("utf8"), text, "the bytes are the text's UTF-8");
+  return text;
+}
+
 test("the text kept is the text written, in whatever pieces it came", () => {
   const expected = session.replace(/ $/, "") + "\n";
-  for (const size of [1, 2, 3, 7, 64, session.length]) {
-    const transcript = makeTranscript();
-    piecesOf(session, size).forEach(transcript.write);
-    assert.equal(transcript.text(), expected, `in pieces of ${size}`);
-  }
+  for (const blockChars of blockSizes)
+    for (const size of [1, 2, 3, 7, 64, session.length]) {
+      const transcript = makeTranscript({ blockChars });
+      piecesOf(session, size).forEach(transcript.write);
+      assert.equal(textOf(transcript), expected, `in pieces of ${size}, blocks of ${blockChars ?? "many"} characters`);
+    }
 });
 
 test("what the text holds at its end", async (t) => {
@@ -27,27 +40,36 @@ test("what the text holds at its end", async (t) => {
     { what: "blanks at lines' ends dropped, as a terminal's copy", written: ["a   \nb \n"], typing: "", text: "a\nb\n" },
     { what: "empty lines at the end dropped", written: ["a\n\n\n"], typing: "", text: "a\n" },
     { what: "empty lines inside kept", written: ["a\n\nb\n"], typing: "", text: "a\n\nb\n" },
+    { what: "empty lines at the end of older blocks dropped", written: ["a\n", "\n".repeat(100)], typing: " ", text: "a\n" },
+    { what: "only empty lines", written: ["\n\n  \n"], typing: "", text: "\n" },
+    { what: "a blank line being typed after empty lines", written: ["a\n\n"], typing: "  ", text: "a\n" },
   ];
   for (const c of cases)
     await t.test(c.what, () => {
-      const transcript = makeTranscript();
-      c.written.forEach(transcript.write);
-      assert.equal(transcript.text(c.typing), c.text);
+      for (const blockChars of blockSizes) {
+        const transcript = makeTranscript({ blockChars });
+        c.written.forEach(transcript.write);
+        assert.equal(textOf(transcript, c.typing), c.text, `blocks of ${blockChars ?? "many"} characters`);
+      }
     });
 });
 
 test("past its limit the oldest lines go, whole, and that is said once", () => {
-  let said = 0;
-  const transcript = makeTranscript({ limit: 100, dropping: () => said++ });
-  const lines = Array.from({ length: 1000 }, (_, i) => `line ${i}`);
-  for (const line of lines)
-    transcript.write(line + "\n");
-  const text = transcript.text();
-  assert.ok(text.length <= 100, `${text.length} characters kept`);
-  const kept = text.trimEnd().split("\n");
-  assert.deepEqual(kept, lines.slice(-kept.length), "the newest lines, in order");
-  assert.equal(transcript.dropped, lines.length - kept.length);
-  assert.equal(said, 1);
+  const lines = Array.from({ length: 1000 }, (_, i) => `line ${i}` + "回".repeat(i % 3));
+  for (const blockChars of blockSizes) {
+    let said = 0;
+    const transcript = makeTranscript({ limit: 100, dropping: () => said++, blockChars });
+    for (const line of lines)
+      transcript.write(line + "\n");
+    const text = textOf(transcript);
+    const blocks = `blocks of ${blockChars ?? "many"} characters`;
+    assert.ok(text.length <= 100 && text.length > 100 - 12, `${text.length} characters kept, ${blocks}`);
+    const kept = text.trimEnd().split("\n");
+    assert.deepEqual(kept, lines.slice(-kept.length), `the newest lines, in order, ${blocks}`);
+    assert.equal(transcript.dropped, lines.length - kept.length, blocks);
+    assert.equal(transcript.size, text.length, blocks);
+    assert.equal(said, 1, blocks);
+  }
 });
 
 test("a long pass is kept line for line, beyond any screen", () => {
