@@ -39,7 +39,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     term.write(bytes, taken);
     editor.shown(text);
     reader.output(text);
-    transcript.write(text);
+    transcript.writeBytes(bytes);
     editor.show();
   }
 
