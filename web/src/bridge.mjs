@@ -33,17 +33,17 @@ export function makeBridge({ show, waits, ended, failed }) {
   const never = () => new Promise(() => {});
 
   // The program's output, as a terminal's output queue. The terminal is
-  // handed it a piece at a time, the next one from the write callback of the
-  // one before (xterm.js calls it while it goes on parsing, so it never runs
-  // dry): xterm.js parses each write whole, so no task of the page's is
-  // longer than a piece, and the ^C of a Ctrl+C waits behind little more than one.
-  // Smaller pieces cost more than they save: with 16 KiB ones xterm.js drew
-  // some three times the frames over a pass, and the pass took twice as long.
-  // The rest waits here, and the program waits while more than one of its
-  // own buffers (128 KiB) does. Ctrl+C drops what is still here, as a
+  // handed it a write at a time, the next from the write callback of the one
+  // before (xterm.js calls it while it goes on parsing, so it never runs
+  // dry): the ^C of a Ctrl+C waits behind one write at most. Smaller pieces
+  // cost more than they save: in Chromium's trace of a warm pass, with
+  // 64 KiB ones xterm.js's tasks took 1.7 times the processor time and drew
+  // 1.5 times the frames (16 KiB ones: the pass took twice as long). The
+  // rest waits here, and the program waits while more than one of its own
+  // buffers (128 KiB) does. Ctrl+C drops what is still here, as a
   // terminal's driver drops its output queue on an interrupt: all that was
   // shown was handed over whole.
-  const piece = 64 * 1024;
+  const piece = 128 * 1024; // the program's own buffer
   const queueLimit = 128 * 1024;
   const queue = [];         // the program's writes, what is left of each
   let queued = 0;           // their bytes

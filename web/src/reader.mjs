@@ -58,17 +58,18 @@ export function makeReader(box, announcer, mirror, busy = () => false) {
       waiting = waiting.slice(-kept);
   }
 
-  // Laying out its text is the costliest thing the page does (a megabyte of
-  // rows takes longer than xterm.js takes to draw it), so the copy takes new
-  // lines only when the program waits (nobody reads a pass as it flies by),
-  // a few hundred at a time, when the page is idle and no output is on its
-  // way to the terminal: the output, the prompt and the keys never wait
-  // behind it, and a pass typed at once after another is not slowed by the
-  // copy of the one before.
+  // Laying out its text is the costliest thing the page does (500 lines of a
+  // 100-card pass take longer to lay out than xterm.js takes to parse them),
+  // so the copy takes new lines only when the program waits (nobody reads a
+  // pass as it flies by), and only once no output has come for a moment: a
+  // few hundred at a time, when the page is idle. The output, the prompt and
+  // the keys never wait behind it, and a pass typed at once after another
+  // is not slowed by the copy of the one before.
   const batch = 500;
-  const quietFor = 100; // ms: how soon to look again while output comes
+  const settle = 500; // ms without output before the copy takes more lines
   const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
-    : (then) => setTimeout(() => requestAnimationFrame(then), quietFor);
+    : (then) => setTimeout(() => requestAnimationFrame(then));
+  let lastOutput = 0;
   let adding = [];        // lines taken from `waiting`, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
@@ -81,8 +82,8 @@ export function makeReader(box, announcer, mirror, busy = () => false) {
     addingFrame ||= whenIdle(addBatch);
   }
   function addBatch() {
-    if (busy()) {
-      addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, quietFor);
+    if (busy() || performance.now() - lastOutput < settle) {
+      addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, settle);
       return;
     }
     addingFrame = 0;
@@ -123,7 +124,10 @@ export function makeReader(box, announcer, mirror, busy = () => false) {
 
   return {
     // The program's output, as the terminal shows it.
-    output(text) { mirrorLines(split.output(text)); },
+    output(text) {
+      lastOutput = performance.now();
+      mirrorLines(split.output(text));
+    },
     // A line handed over, as the terminal echoed it after the prompt.
     answered(text) { mirrorLines(split.answered(text)); },
     // The program waits for input: it is told what was said since.
