@@ -36,9 +36,9 @@ export function makeBridge({ show, waits, ended, failed }) {
   // handed it a write at a time, the next from the write callback of the one
   // before (xterm.js calls it while it goes on parsing, so it never runs
   // dry): the ^C of a Ctrl+C waits behind one write at most. Smaller pieces
-  // cost more than they save: in Chromium's trace of a warm pass, with
-  // 64 KiB ones xterm.js's tasks took 1.7 times the processor time and drew
-  // 1.5 times the frames (16 KiB ones: the pass took twice as long). The
+  // cost more than they save: in Chromium's traces of a warm pass, taken in
+  // turn, xterm.js's tasks took twice the processor time with 32 KiB pieces
+  // and drew two to four times the frames. The
   // rest waits here, and the program waits while more than one of its own
   // buffers (128 KiB) does. Ctrl+C drops what is still here, as a
   // terminal's driver drops its output queue on an interrupt: all that was
@@ -52,7 +52,7 @@ export function makeBridge({ show, waits, ended, failed }) {
   let handed = [];          // called once the queue is empty
   const whenHanded = (then) => (queued ? handed.push(then) : then());
   function handOut() {
-    while (queue.length && ahead < piece) {
+    while (queue.length && !ahead) {
       const bytes = queue[0].subarray(0, piece);
       if (bytes.length === queue[0].length)
         queue.shift();

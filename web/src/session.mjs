@@ -185,10 +185,26 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
 
   // The session as text, the line being typed included.
   const sessionText = () => transcript.text(editor.text);
-  // The same as a Blob of UTF-8, from the transcript's own blocks: nothing is
-  // encoded again, so a session at the transcript's limit (some 60 MB)
-  // never holds the page still.
-  const sessionBlob = () => new Blob(transcript.bytes(editor.text), { type: "text/plain;charset=utf-8" });
+  // The same as a Blob of UTF-8, from the transcript's own blocks (nothing is
+  // encoded again), copied into Blobs a megabyte at a time with the page free
+  // to run between them: a Blob of a session at the transcript's limit made
+  // at once held Chromium still for most of a second.
+  async function sessionBlob() {
+    const parts = transcript.bytes(editor.text);
+    const some = 1024 * 1024; // bytes a task
+    const blobs = [];
+    for (let at = 0; at < parts.length;) {
+      const group = [];
+      for (let bytes = 0; at < parts.length && bytes < some; at++) {
+        group.push(parts[at]);
+        bytes += parts[at].length;
+      }
+      if (blobs.length)
+        await new Promise((next) => setTimeout(next));
+      blobs.push(new Blob(group));
+    }
+    return new Blob(blobs, { type: "text/plain;charset=utf-8" });
+  }
   // Said when the session's copy or save is done, where a screen reader
   // hears it, with what they left out.
   function sayDone(done) {
@@ -196,8 +212,8 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   }
 
   // A long session is copied from a Blob made as above, through the
-  // asynchronous clipboard; a short one, or where that is missing or
-  // refused, at once, as a selection is.
+  // asynchronous clipboard; a short one, or where that is missing, at once,
+  // as a selection is.
   const copiedAtOnce = 1024 * 1024; // characters
   function copySession() {
     if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
@@ -206,17 +222,20 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       sayDone("コピーしました");
       return;
     }
-    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).catch(() => copy(sessionText()))
-      .then(() => sayDone("コピーしました"));
+    // Refused, it is not copied at once instead: handing the system tens of
+    // megabytes in one copy event held Chromium still for seconds.
+    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).then(
+      () => sayDone("コピーしました"),
+      () => say("セッションが長いため、ブラウザーがコピーを受け付けませんでした。「保存 (.txt)」で保存できます。"));
   }
 
   // The session's text as a file, downloaded from a Blob (which the page's
   // policy allows, as it fetches nothing): UTF-8, as the program wrote it.
-  function saveSession() {
+  async function saveSession() {
     const now = new Date();
     const two = (n) => String(n).padStart(2, "0");
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(sessionBlob());
+    link.href = URL.createObjectURL(await sessionBlob());
     link.download = `downunder-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
       `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.txt`;
     document.body.append(link);
