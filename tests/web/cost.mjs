@@ -23,12 +23,12 @@
 // pass, DOWNUNDER_COST_MEASURES (passes,ctrlc,long) which measures are taken,
 // and DOWNUNDER_COST_PROFILE=1 also writes Chromium's CPU profile of a
 // warm pass (and the yardstick's) into WORK_DIR and prints where the time went.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { startWebKit } from "./browser/webdriver.mjs";
 
 const [pagePath, nativePath, workDir, ...named] = process.argv.slice(2);
 const engines = named.length ? named : ["chromium", "firefox", "webkit"];
@@ -324,58 +324,11 @@ async function puppeteerEngine(name) {
 }
 
 async function webkitEngine() {
-  const port = await new Promise((found) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => { const { port } = server.address(); server.close(() => found(port)); });
-  });
-  const driver = spawn("xvfb-run", ["-a", "-s", "-screen 0 1600x1200x24", "WebKitWebDriver", `--port=${port}`],
-    { detached: true, stdio: ["ignore", "ignore", "inherit"] });
-  const base = `http://127.0.0.1:${port}`;
-  async function call(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const { value } = await response.json();
-    if (value?.error)
-      throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
-    return value;
-  }
-  for (let tries = 0; ; tries++) {
-    try {
-      if ((await call("GET", "/status")).ready)
-        break;
-    } catch (error) {
-      if (tries > 100)
-        throw error;
-    }
-    await sleep(100);
-  }
-  const { sessionId } = await call("POST", "/session", {
-    capabilities: {
-      alwaysMatch: {
-        "webkitgtk:browserOptions": {
-          binary: process.env.WEBKIT_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-          args: ["--automation"],
-        },
-      },
-    },
-  });
-  const session = (path) => `/session/${sessionId}${path}`;
-  async function evaluate(fn, ...args) {
-    const script = `const done = arguments[arguments.length - 1];
-      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
-        .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
-    const result = await call("POST", session("/execute/async"), { script, args });
-    if (result?.error)
-      throw new Error(`in the page: ${result.error}`);
-    return result?.value;
-  }
+  const { call, session, evaluate, pid, close } = await startWebKit();
   await call("POST", session("/timeouts"), { script: 600000 });
   return {
     name: "webkit",
-    memory: () => pageMemory(driver.pid, (command) => command.includes("WebKitWebProcess")),
+    memory: () => pageMemory(pid, (command) => command.includes("WebKitWebProcess")),
     async open(at, { width = 1000, height = 720 } = {}) {
       await call("POST", session("/window/rect"), { width, height });
       await call("POST", session("/url"), { url: at });
@@ -394,14 +347,7 @@ async function webkitEngine() {
         close: () => call("POST", session("/url"), { url: "about:blank" }),
       };
     },
-    async close() {
-      await call("DELETE", session("")).catch(() => {});
-      try {
-        process.kill(-driver.pid);
-      } catch {
-        // already gone
-      }
-    },
+    close,
   };
 }
 

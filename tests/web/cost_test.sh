@@ -10,21 +10,16 @@ source_dir=$1 build_dir=$2 native=$3
 shift 3
 
 source "$(dirname "$0")/../lib.sh"
-require em++ emscripten
-require npm npm
-require chromium chromium
-require firefox-esr
-require WebKitWebDriver
-require xvfb-run
-require xauth
+source "$(dirname "$0")/tools.sh"
 
 quietly "$build_dir.log" "the web build could not be configured" \
     cmake -S "$source_dir" --preset web -B "$build_dir" "$@"
 quietly "$build_dir/build.log" "the web build failed" cmake --build "$build_dir"
 
 driver="$build_dir/cost-test"
-mkdir -p "$driver"
+mkdir -p "$driver/browser"
 cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" \
     "$source_dir/tests/web/cost.mjs" "$driver/"
+cp "$source_dir/tests/web/browser/webdriver.mjs" "$driver/browser/"
 (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
 node "$driver/cost.mjs" "$build_dir/downunder.html" "$native" "$driver"

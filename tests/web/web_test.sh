@@ -11,13 +11,7 @@ source_dir=$1 build_dir=$2 export_transcripts=$3 version=$4
 shift 4
 
 source "$(dirname "$0")/../lib.sh"
-require em++ emscripten
-require npm npm
-require chromium chromium
-require firefox-esr
-require WebKitWebDriver
-require xvfb-run
-require xauth
+source "$(dirname "$0")/tools.sh"
 require_file /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc fonts-noto-cjk # for the screenshot
 
 quietly "$build_dir.log" "the web build could not be configured" \

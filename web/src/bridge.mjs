@@ -33,14 +33,17 @@ export function makeBridge({ show, waits, ended, failed }) {
   const never = () => new Promise(() => {});
 
   // The program's output, as a terminal's output queue. The terminal is
-  // handed it a small piece at a time, at most two pieces ahead of what it
-  // has parsed: xterm.js parses each write whole, so no task of the page's
-  // is longer than a piece, and the ^C of a Ctrl+C waits behind two at most.
-  // The rest waits here, and the program waits while more than one of its
-  // own buffers (128 KiB) does, so the terminal never runs dry during a
-  // pass. Ctrl+C drops what is still here, as a terminal's driver drops its
-  // output queue on an interrupt: all that was shown was handed over whole.
-  const piece = 16 * 1024;
+  // handed it a write at a time, the next from the write callback of the one
+  // before (xterm.js calls it while it goes on parsing, so it never runs
+  // dry): the ^C of a Ctrl+C waits behind one write at most. Smaller pieces
+  // cost more than they save: in Chromium's traces of a warm pass, taken in
+  // turn, xterm.js's tasks took twice the processor time with 32 KiB pieces
+  // and drew two to four times the frames. The
+  // rest waits here, and the program waits while more than one of its own
+  // buffers (128 KiB) does. Ctrl+C drops what is still here, as a
+  // terminal's driver drops its output queue on an interrupt: all that was
+  // shown was handed over whole.
+  const piece = 128 * 1024; // the program's own buffer
   const queueLimit = 128 * 1024;
   const queue = [];         // the program's writes, what is left of each
   let queued = 0;           // their bytes
@@ -49,7 +52,7 @@ export function makeBridge({ show, waits, ended, failed }) {
   let handed = [];          // called once the queue is empty
   const whenHanded = (then) => (queued ? handed.push(then) : then());
   function handOut() {
-    while (queue.length && ahead < 2 * piece) {
+    while (queue.length && !ahead) {
       const bytes = queue[0].subarray(0, piece);
       if (bytes.length === queue[0].length)
         queue.shift();
@@ -193,6 +196,8 @@ export function makeBridge({ show, waits, ended, failed }) {
     get closed() { return interrupted || inputEnded; },
     // The program waits for a line.
     get waiting() { return waiting !== null; },
+    // Output is still on its way to the terminal.
+    get busy() { return queued > 0 || ahead > 0; },
   };
 }
 

@@ -26,7 +26,8 @@ function start() {
     document.getElementById(id).hidden = false;
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
-  const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"));
+  const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"),
+    () => bridge.busy);
   const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
   const transcript = makeTranscript({
     limit: keptLimit,

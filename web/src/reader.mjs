@@ -7,7 +7,8 @@
 // is a heading.
 import { makeReaderSplit, startHeading, trialHeading } from "./reader_split.mjs";
 
-export function makeReader(box, announcer, mirror) {
+//   busy(): whether output is still on its way to the terminal
+export function makeReader(box, announcer, mirror, busy = () => false) {
   const liveRegion = box.querySelector(".live-region");
   if (liveRegion) {
     liveRegion.setAttribute("aria-live", "off");
@@ -48,7 +49,6 @@ export function makeReader(box, announcer, mirror) {
   // The copy: lines waiting to be put in, at most `kept` of them shown.
   const kept = 10000;
   let waiting = [];
-  let flushing = 0;
 
   function mirrorLines(lines) {
     if (!lines.length)
@@ -56,25 +56,25 @@ export function makeReader(box, announcer, mirror) {
     waiting.push(...lines);
     if (waiting.length > 2 * kept)
       waiting = waiting.slice(-kept);
-    // While a pass runs, now and then: nobody reads a pass as it flies by.
-    flushing ||= setTimeout(flush, 2000);
   }
 
-  // Laying out its text is the costliest thing the page does (a megabyte of
-  // rows takes longer than xterm.js takes to draw it), so the copy takes new
-  // lines a few hundred at a time, when the page is idle (the terminal done
-  // with what it was given), and at least every 10 s of a long pass: the
-  // output, the prompt and the keys never wait behind it.
+  // Laying out its text is the costliest thing the page does (500 lines of a
+  // 100-card pass take longer to lay out than xterm.js takes to parse them),
+  // so the copy takes new lines only when the program waits (nobody reads a
+  // pass as it flies by), and only once no output has come for a moment: a
+  // few hundred at a time, when the page is idle. The output, the prompt and
+  // the keys never wait behind it, and a pass typed at once after another
+  // is not slowed by the copy of the one before.
   const batch = 500;
-  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then, { timeout: 10000 })
-    : (then) => setTimeout(() => requestAnimationFrame(then), 100);
+  const settle = 500; // ms without output before the copy takes more lines
+  const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
+    : (then) => setTimeout(() => requestAnimationFrame(then));
+  let lastOutput = 0;
   let adding = [];        // lines taken from `waiting`, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
   function flush() {
-    clearTimeout(flushing);
-    flushing = 0;
     adding = adding.concat(waiting);
     waiting = [];
     if (adding.length > kept)
@@ -82,6 +82,10 @@ export function makeReader(box, announcer, mirror) {
     addingFrame ||= whenIdle(addBatch);
   }
   function addBatch() {
+    if (busy() || performance.now() - lastOutput < settle) {
+      addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, settle);
+      return;
+    }
     addingFrame = 0;
     const lines = adding.slice(0, batch);
     adding = adding.slice(lines.length);
@@ -120,7 +124,10 @@ export function makeReader(box, announcer, mirror) {
 
   return {
     // The program's output, as the terminal shows it.
-    output(text) { mirrorLines(split.output(text)); },
+    output(text) {
+      lastOutput = performance.now();
+      mirrorLines(split.output(text));
+    },
     // A line handed over, as the terminal echoed it after the prompt.
     answered(text) { mirrorLines(split.answered(text)); },
     // The program waits for input: it is told what was said since.

@@ -39,7 +39,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     term.write(bytes, taken);
     editor.shown(text);
     reader.output(text);
-    transcript.write(text);
+    transcript.writeBytes(bytes);
     editor.show();
   }
 
@@ -185,29 +185,25 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
 
   // The session as text, the line being typed included.
   const sessionText = () => transcript.text(editor.text);
-  // The same as a Blob of UTF-8, made some thousand lines at a time with the
-  // page free to run between them, so that a session at the transcript's
-  // limit (some 60 MB) never holds the page still.
-  // Each line is encoded on its own: joining lines first (strings cut from
-  // the program's output) took several times as long.
+  // The same as a Blob of UTF-8, from the transcript's own blocks (nothing is
+  // encoded again), copied into Blobs a megabyte at a time with the page free
+  // to run between them: a Blob of a session at the transcript's limit made
+  // at once held Chromium still for most of a second.
   async function sessionBlob() {
-    const lines = transcript.lines(editor.text);
-    const encoder = new TextEncoder();
-    const slice = 500;
-    const parts = [];
-    for (let at = 0; at < lines.length; at += slice) {
-      if (at)
-        await new Promise((next) => setTimeout(next));
-      const some = lines.slice(at, at + slice);
-      const bytes = new Uint8Array(some.reduce((room, line) => room + 3 * line.length + 1, 0));
-      let end = 0;
-      for (const line of some) {
-        end += encoder.encodeInto(line, bytes.subarray(end)).written;
-        bytes[end++] = 0x0a;
+    const parts = transcript.bytes(editor.text);
+    const some = 1024 * 1024; // bytes a task
+    const blobs = [];
+    for (let at = 0; at < parts.length;) {
+      const group = [];
+      for (let bytes = 0; at < parts.length && bytes < some; at++) {
+        group.push(parts[at]);
+        bytes += parts[at].length;
       }
-      parts.push(bytes.subarray(0, end));
+      if (blobs.length)
+        await new Promise((next) => setTimeout(next));
+      blobs.push(new Blob(group));
     }
-    return new Blob(parts.length ? parts : ["\n"], { type: "text/plain;charset=utf-8" });
+    return new Blob(blobs, { type: "text/plain;charset=utf-8" });
   }
   // Said when the session's copy or save is done, where a screen reader
   // hears it, with what they left out.
@@ -216,8 +212,8 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   }
 
   // A long session is copied from a Blob made as above, through the
-  // asynchronous clipboard; a short one, or where that is missing or
-  // refused, at once, as a selection is.
+  // asynchronous clipboard; a short one, or where that is missing, at once,
+  // as a selection is.
   const copiedAtOnce = 1024 * 1024; // characters
   function copySession() {
     if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
@@ -226,8 +222,11 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       sayDone("コピーしました");
       return;
     }
-    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).catch(() => copy(sessionText()))
-      .then(() => sayDone("コピーしました"));
+    // Refused, it is not copied at once instead: handing the system tens of
+    // megabytes in one copy event held Chromium still for seconds.
+    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).then(
+      () => sayDone("コピーしました"),
+      () => say("セッションが長いため、ブラウザーがコピーを受け付けませんでした。「保存 (.txt)」で保存できます。"));
   }
 
   // The session's text as a file, downloaded from a Blob (which the page's

@@ -5,13 +5,12 @@
 // terminal's buffer read, waiting for a condition (a deadline, not a sleep),
 // and the engines: Chromium and Firefox through puppeteer-core, WebKit's
 // MiniBrowser through W3C WebDriver.
-import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { startWebKit } from "./webdriver.mjs";
 
 export const [pagePath, transcriptsPath, screenshotDir, ...named] = process.argv.slice(2);
 export const engines = named.length ? named : ["chromium", "firefox", "webkit"];
@@ -332,48 +331,9 @@ export async function puppeteerEngine(name) {
   };
 }
 
-// WebKit: WebKitWebDriver starts its MiniBrowser under Xvfb (it has no
-// headless mode); W3C WebDriver is a few HTTP calls.
+// WebKit: its MiniBrowser through WebDriver (webdriver.mjs).
 export async function webkitEngine() {
-  const port = await new Promise((found) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => { const { port } = server.address(); server.close(() => found(port)); });
-  });
-  const driver = spawn("xvfb-run", ["-a", "-s", "-screen 0 1600x1200x24", "WebKitWebDriver", `--port=${port}`],
-    { detached: true, stdio: ["ignore", "ignore", "inherit"] });
-  const base = `http://127.0.0.1:${port}`;
-  async function call(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const { value } = await response.json();
-    if (value?.error)
-      throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
-    return value;
-  }
-  for (let tries = 0; ; tries++) {
-    try {
-      if ((await call("GET", "/status")).ready)
-        break;
-    } catch (error) {
-      if (tries > 100)
-        throw error;
-    }
-    await sleep(100);
-  }
-  const { sessionId } = await call("POST", "/session", {
-    capabilities: {
-      alwaysMatch: {
-        "webkitgtk:browserOptions": {
-          binary: process.env.WEBKIT_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-          args: ["--automation"],
-        },
-      },
-    },
-  });
-  const session = (path) => `/session/${sessionId}${path}`;
+  const { call, session, evaluate, close } = await startWebKit();
   const keys = { Enter: "\uE007", Backspace: "\uE003", Tab: "\uE004", Control: "\uE009", Shift: "\uE008", Insert: "\uE016",
     Home: "\uE011", End: "\uE010", Delete: "\uE017", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
     Escape: "\uE00C", F3: "\uE033", F7: "\uE037" };
@@ -383,15 +343,6 @@ export async function webkitEngine() {
     await call("DELETE", session("/actions"));
   };
   const stroke = (key) => [{ type: "keyDown", value: key }, { type: "keyUp", value: key }];
-  async function evaluate(fn, ...args) {
-    const script = `const done = arguments[arguments.length - 1];
-      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
-        .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
-    const result = await call("POST", session("/execute/async"), { script, args });
-    if (result?.error)
-      throw new Error(`in the page: ${result.error}`);
-    return result?.value;
-  }
   return {
     name: "webkit",
     requests: [],
@@ -423,14 +374,7 @@ export async function webkitEngine() {
         await waitForPrompts(tab, 1);
       return tab;
     },
-    async close() {
-      await call("DELETE", session("")).catch(() => {});
-      try {
-        process.kill(-driver.pid);
-      } catch {
-        // already gone
-      }
-    },
+    close,
   };
 }
 

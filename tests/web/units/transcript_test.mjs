@@ -11,13 +11,52 @@ const session = "Ctrl+Cで終了します\nカード枚数：m = 5\n試行回数
 // Pieces of `text` cut every `size` UTF-16 units (a surrogate pair may be cut, as a decoder never does; not here).
 const piecesOf = (text, size) => Array.from({ length: Math.ceil(text.length / size) }, (_, i) => text.slice(i * size, (i + 1) * size));
 
+// The lines are kept in blocks of about `blockBytes` bytes: the same cases
+// with blocks of a line or a few, and with one block for all.
+const blockSizes = [1, 30, undefined];
+
+// Its text and its bytes, which must say the same.
+function textOf(transcript, typing) {
+  const text = transcript.text(typing);
+  const bytes = Buffer.concat(transcript.bytes(typing));
+  assert.equal(bytes.toString("utf8"), text, "the bytes are the text's UTF-8");
+  return text;
+}
+
 test("the text kept is the text written, in whatever pieces it came", () => {
   const expected = session.replace(/ $/, "") + "\n";
-  for (const size of [1, 2, 3, 7, 64, session.length]) {
-    const transcript = makeTranscript();
-    piecesOf(session, size).forEach(transcript.write);
-    assert.equal(transcript.text(), expected, `in pieces of ${size}`);
-  }
+  for (const blockBytes of blockSizes)
+    for (const size of [1, 2, 3, 7, 64, session.length]) {
+      const transcript = makeTranscript({ blockBytes });
+      piecesOf(session, size).forEach(transcript.write);
+      assert.equal(textOf(transcript), expected, `in pieces of ${size}, blocks of ${blockBytes ?? "many"} bytes`);
+    }
+});
+
+test("the program's bytes are kept as its text would be, cut anywhere, inside a character too", () => {
+  const bytes = new TextEncoder().encode(session + "\u3000\n終わり\u00a0 \n😀\n");
+  const expected = (session + "\u3000\n終わり\u00a0 \n😀\n").split("\n").map((line) => line.trimEnd()).join("\n").trimEnd() + "\n";
+  for (const blockBytes of blockSizes)
+    for (const size of [1, 2, 5, 64, bytes.length]) {
+      const transcript = makeTranscript({ blockBytes });
+      for (let at = 0; at < bytes.length; at += size)
+        transcript.writeBytes(bytes.slice(at, at + size));
+      assert.equal(textOf(transcript), expected, `in pieces of ${size} bytes, blocks of ${blockBytes ?? "many"} bytes`);
+      assert.equal(transcript.size, expected.length, `its size, in pieces of ${size} bytes`);
+    }
+});
+
+test("a line's blanks at its end are those trimEnd drops, and no others", () => {
+  const blanks = [" ", "\t", "\r", "\v", "\f", "\u00a0", "\u1680", "\u2000", "\u2005", "\u200a", "\u2028", "\u2029",
+    "\u202f", "\u205f", "\u3000", "\ufeff"];
+  const others = ["\u0085", "\u200b", "\u180e", "\u3001", "\u2010", "\u00a1", "\uff00", "x"];
+  for (const blockBytes of blockSizes)
+    for (const end of [...blanks, ...others]) {
+      const line = `a${end}${end}`;
+      const transcript = makeTranscript({ blockBytes });
+      transcript.writeBytes(new TextEncoder().encode(`${line}\nb\n`));
+      assert.equal(textOf(transcript), `${line.trimEnd()}\nb\n`, `a line ending in U+${end.codePointAt(0).toString(16)}`);
+    }
 });
 
 test("what the text holds at its end", async (t) => {
@@ -27,27 +66,36 @@ test("what the text holds at its end", async (t) => {
     { what: "blanks at lines' ends dropped, as a terminal's copy", written: ["a   \nb \n"], typing: "", text: "a\nb\n" },
     { what: "empty lines at the end dropped", written: ["a\n\n\n"], typing: "", text: "a\n" },
     { what: "empty lines inside kept", written: ["a\n\nb\n"], typing: "", text: "a\n\nb\n" },
+    { what: "empty lines at the end of older blocks dropped", written: ["a\n", "\n".repeat(100)], typing: " ", text: "a\n" },
+    { what: "only empty lines", written: ["\n\n  \n"], typing: "", text: "\n" },
+    { what: "a blank line being typed after empty lines", written: ["a\n\n"], typing: "  ", text: "a\n" },
   ];
   for (const c of cases)
     await t.test(c.what, () => {
-      const transcript = makeTranscript();
-      c.written.forEach(transcript.write);
-      assert.equal(transcript.text(c.typing), c.text);
+      for (const blockBytes of blockSizes) {
+        const transcript = makeTranscript({ blockBytes });
+        c.written.forEach(transcript.write);
+        assert.equal(textOf(transcript, c.typing), c.text, `blocks of ${blockBytes ?? "many"} bytes`);
+      }
     });
 });
 
 test("past its limit the oldest lines go, whole, and that is said once", () => {
-  let said = 0;
-  const transcript = makeTranscript({ limit: 100, dropping: () => said++ });
-  const lines = Array.from({ length: 1000 }, (_, i) => `line ${i}`);
-  for (const line of lines)
-    transcript.write(line + "\n");
-  const text = transcript.text();
-  assert.ok(text.length <= 100, `${text.length} characters kept`);
-  const kept = text.trimEnd().split("\n");
-  assert.deepEqual(kept, lines.slice(-kept.length), "the newest lines, in order");
-  assert.equal(transcript.dropped, lines.length - kept.length);
-  assert.equal(said, 1);
+  const lines = Array.from({ length: 1000 }, (_, i) => `line ${i}` + "回".repeat(i % 3));
+  for (const blockBytes of blockSizes) {
+    let said = 0;
+    const transcript = makeTranscript({ limit: 100, dropping: () => said++, blockBytes });
+    for (const line of lines)
+      transcript.write(line + "\n");
+    const text = textOf(transcript);
+    const blocks = `blocks of ${blockBytes ?? "many"} bytes`;
+    assert.ok(text.length <= 100 && text.length > 100 - 12, `${text.length} characters kept, ${blocks}`);
+    const kept = text.trimEnd().split("\n");
+    assert.deepEqual(kept, lines.slice(-kept.length), `the newest lines, in order, ${blocks}`);
+    assert.equal(transcript.dropped, lines.length - kept.length, blocks);
+    assert.equal(transcript.size, text.length, blocks);
+    assert.equal(said, 1, blocks);
+  }
 });
 
 test("a long pass is kept line for line, beyond any screen", () => {
