@@ -42,9 +42,6 @@ quietly() { # log reason command...
     }
 }
 
-# The program, a command line such as one that runs it under an emulator,
-# answers every transcript byte for byte (tests/transcripts.h), with each line
-# feed as CR LF where the ENVIRONMENT sets DOWNUNDER_CRLF.
 # The bytes of a card's cell: kCardWidth, said once, in console/rows.h.
 card_width() {
     local width
@@ -61,6 +58,9 @@ row() { # card...
     printf "%${width}d" "$@"
 }
 
+# The program, a command line such as one that runs it under an emulator,
+# answers every transcript byte for byte (tests/transcripts.h), with each line
+# feed as CR LF where the ENVIRONMENT sets DOWNUNDER_CRLF.
 expect_transcripts() { # transcript_tests command what [environment...]
     local tests=$1 command=$2 what=$3
     shift 3
