@@ -7,9 +7,11 @@
 //
 //   show(text, bytes, taken): a piece of what the program wrote, as text and
 //         as bytes, for the terminal, which calls taken once it has parsed it
+//   unshow(): drops the pieces the terminal has not parsed yet, if it can
+//         (their taken is then never called); true if it holds none now
 //   waits: the program waits for input, all it wrote shown
 //   ended: the run is over; failed(reason, started): it could not start or stopped
-export function makeBridge({ show, waits, ended, failed }) {
+export function makeBridge({ show, unshow = () => false, waits, ended, failed }) {
   const encoder = new TextEncoder();
   let decoder = new TextDecoder(); // each run's own: a stopped run may leave half a character
   const typed = [];         // lines handed over and not yet read, as UTF-8
@@ -35,22 +37,23 @@ export function makeBridge({ show, waits, ended, failed }) {
   // The program's output, as a terminal's output queue. The terminal is
   // handed it a write at a time, the next from the write callback of the one
   // before (xterm.js calls it while it goes on parsing, so it never runs
-  // dry): the ^C of a Ctrl+C waits behind one write at most. Smaller pieces
-  // cost more than they save: in Chromium's traces of a warm pass, taken in
-  // turn, xterm.js's tasks took twice the processor time with 32 KiB pieces
-  // and drew two to four times the frames. The
-  // rest waits here, and the program waits while more than one of its own
-  // buffers (128 KiB) does. Ctrl+C drops what is still here, as a
-  // terminal's driver drops its output queue on an interrupt: all that was
-  // shown was handed over whole.
+  // dry). Smaller pieces cost more than they save: in Chromium's traces of a
+  // warm pass, taken in turn, xterm.js's tasks took twice the processor time
+  // with 32 KiB pieces and drew two to four times the frames. The rest waits
+  // here, and the program waits while more than one of its own buffers
+  // (128 KiB) does. Ctrl+C drops what is still here, and the write the
+  // terminal holds unparsed too, as a terminal's driver drops its output
+  // queue on an interrupt, so that ^C is not written behind 128 KiB that
+  // take xterm.js tens of milliseconds; where the terminal cannot drop it,
+  // ^C waits behind that one write. What was shown was shown whole.
   const piece = 128 * 1024; // the program's own buffer
   const queueLimit = 128 * 1024;
   const queue = [];         // the program's writes, what is left of each
   let queued = 0;           // their bytes
   let ahead = 0;            // bytes the terminal has and has not parsed yet
   let writing = null;       // wakes the program's write
-  let handed = [];          // called once the queue is empty
-  const whenHanded = (then) => (queued ? handed.push(then) : then());
+  let onShown = [];         // called once the terminal has parsed all of it
+  const whenShown = (then) => (queued || ahead ? onShown.push(then) : then());
   function handOut() {
     while (queue.length && !ahead) {
       const bytes = queue[0].subarray(0, piece);
@@ -70,9 +73,9 @@ export function makeBridge({ show, waits, ended, failed }) {
       writing = null;
       woken();
     }
-    if (!queued && handed.length) {
-      const then = handed;
-      handed = [];
+    if (!queued && !ahead && onShown.length) {
+      const then = onShown;
+      onShown = [];
       then.forEach((call) => call());
     }
   }
@@ -85,6 +88,8 @@ export function makeBridge({ show, waits, ended, failed }) {
   function dropOutput() {
     queue.length = 0;
     queued = 0;
+    if (ahead && unshow())
+      ahead = 0;
     writing = null; // the run is over: its write waits for good
     handOut();
   }
@@ -94,7 +99,7 @@ export function makeBridge({ show, waits, ended, failed }) {
       return;
     failedRun = runs;
     const started = startedRun === runs;
-    whenHanded(() => failed(reason, started)); // after what the run wrote
+    whenShown(() => failed(reason, started)); // after what the run wrote
   }
 
   const moduleOf = () => {
@@ -106,7 +111,7 @@ export function makeBridge({ show, waits, ended, failed }) {
       takeTyped: async (room) => {
         startedRun = run;
         if (!over() && !typed.length && !inputEnded) {
-          await new Promise(whenHanded); // what it said since is all out first
+          await new Promise(whenShown); // what it said since is all out first
           if (!over() && !typed.length && !inputEnded)
             waits();
         }
@@ -115,7 +120,7 @@ export function makeBridge({ show, waits, ended, failed }) {
         if (over())
           return never();
         if (!typed.length) { // the program ends now: once its last output is out, that is said
-          whenHanded(() => setTimeout(() => handlers.onExit()));
+          whenShown(() => setTimeout(() => handlers.onExit()));
           return new Uint8Array(0);
         }
         const next = typed[0];
@@ -136,7 +141,7 @@ export function makeBridge({ show, waits, ended, failed }) {
       // However this emscripten reports the end, if it does.
       onExit: () => {
         if (run === runs)
-          whenHanded(ended);
+          whenShown(ended);
       },
       onAbort: (what) => {
         if (run === runs)

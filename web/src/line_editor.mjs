@@ -88,6 +88,9 @@ export function makeLineEditor(term) {
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
 
   const units = () => beforeUnits().concat(line);
+  // Nothing to draw is not written: an empty write still takes xterm.js's
+  // turn to parse at once after a key, which the ^C of a Ctrl+C wants.
+  const draw = (text) => text && term.write(text);
   const move = (from, to) => (to.row < from.row ? `\x1b[${from.row - to.row}A` : "") +
     (to.row > from.row ? `\x1b[${to.row - from.row}B` : "") + `\x1b[${to.column + 1}G`;
 
@@ -132,7 +135,7 @@ export function makeLineEditor(term) {
     line = newLine;
     cursor = newCursor;
     if (!hidden)
-      term.write(redraw(old, cursorBefore, units(), beforeUnits().length + cursor));
+      draw(redraw(old, cursorBefore, units(), beforeUnits().length + cursor));
   }
 
   function insert(text) {
@@ -171,16 +174,22 @@ export function makeLineEditor(term) {
   }
 
   // Takes the line off for good: the cursor goes to its end, and the text
-  // typed becomes part of what the logical line holds.
-  function take({ remember = true } = {}) {
+  // typed becomes part of what the logical line holds; `end` (a line feed,
+  // ^C) is written after it in the same write. At the end of a full row the
+  // cursor waits to wrap, and a resize between two writes (the page fits
+  // itself when a run ends) would move it back onto the row's last cell.
+  function take({ remember = true, end = "" } = {}) {
     const text = line.join("");
     echo = text;
+    let out = "";
     if (!hidden) {
       const layout = layOut(units(), term.cols);
-      term.write(place(layout, layout.at[beforeUnits().length + cursor], layout.shown.length, term.cols));
+      out = place(layout, layout.at[beforeUnits().length + cursor], layout.shown.length, term.cols);
       echo = layout.shown.slice(beforeUnits().length).join("");
       shown(echo);
     }
+    draw(out + end);
+    shown(end);
     line = [];
     cursor = 0;
     draft = [];
@@ -200,6 +209,13 @@ export function makeLineEditor(term) {
 
   return {
     get empty() { return line.length === 0; },
+    // What the logical line holds before the line typed, as shown; set back
+    // when output that was to come before it is dropped unshown (Ctrl+C).
+    get logicalLine() { return before; },
+    set logicalLine(text) {
+      before = text;
+      beforeUnitsKept = null;
+    },
     get text() { return line.join(""); },
     shown,
     // A key or a run of typed text; false when it is no key of the editor's.
@@ -242,14 +258,14 @@ export function makeLineEditor(term) {
     hide() {
       if (hidden || !line.length)
         return;
-      term.write(redraw(units(), beforeUnits().length + cursor, beforeUnits(), beforeUnits().length));
+      draw(redraw(units(), beforeUnits().length + cursor, beforeUnits(), beforeUnits().length));
       hidden = true;
     },
     show() {
       if (!hidden)
         return;
       hidden = false;
-      term.write(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
+      draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
     },
     // After a resize the terminal leaves the cursor's own line as it was
     // (a shell redraws it): the logical line is drawn again from its first

@@ -39,6 +39,7 @@ function start() {
   const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
   const bridge = makeBridge({
     show: session.show,
+    unshow: session.unshow,
     waits: () => reader.waits(),
     ended: session.showEnded,
     failed: session.failed,

@@ -7,6 +7,7 @@
 // reloading the page asks first.
 import { keysOf, wholeCharacters } from "./line_editor.mjs";
 import { describeFailure } from "./bridge.mjs";
+import { dropUnparsed } from "./terminal.mjs";
 
 export function makeSession({ term, fitSoon, editor, reader, transcript, say, copy }) {
   let bridge = null;
@@ -15,32 +16,72 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   let cannotStart = false;  // the program failed before it ran: a new run would too
   let touched = false;
 
+  // The screen reader's copy and the kept session take what the terminal
+  // shows in the order it shows it, once it has parsed it: a piece of
+  // output handed over can still be dropped (Ctrl+C), and what the page
+  // writes after it waits with it. `unparsed` holds the pieces handed over
+  // and not yet parsed, each followed by what is kept after it.
+  const unparsed = [];
+  function keep(then) {
+    if (unparsed.length)
+      unparsed.push(then);
+    else
+      then();
+  }
+
   // Text the page itself writes on the terminal: the editor, the copy for
   // screen readers and the transcript follow it as they follow the program's.
   function note(text) {
     term.write(text);
     editor.shown(text);
-    reader.answered(text);
-    transcript.write(text);
+    keep(() => {
+      reader.answered(text);
+      transcript.write(text);
+    });
   }
   // The line just taken from the editor, which has drawn it already: the
   // screen's form of it (a Tab as blanks, Ctrl+Z as ^Z) is what is kept.
   function echoed(end = "") {
-    reader.answered(editor.echo + end);
-    transcript.write(editor.echo + end);
+    const text = editor.echo + end;
+    keep(() => {
+      reader.answered(text);
+      transcript.write(text);
+    });
   }
 
   // Resolves once the terminal has drawn everything written so far.
   const drawn = () => new Promise((done) => term.write("", done));
 
-  // The program's output; the line being typed moves below it.
+  // The program's output; the line being typed moves below it. The editor
+  // follows it at once: what it draws goes to the terminal behind it.
   function show(text, bytes, taken) {
     editor.hide();
-    term.write(bytes, taken);
+    const piece = { text, bytes, before: editor.logicalLine };
+    unparsed.push(piece);
+    term.write(bytes, () => {
+      unparsed.shift(); // this piece: the terminal parses in order
+      reader.output(text);
+      transcript.writeBytes(bytes);
+      while (unparsed.length && typeof unparsed[0] === "function")
+        unparsed.shift()();
+      taken();
+    });
     editor.shown(text);
-    reader.output(text);
-    transcript.writeBytes(bytes);
     editor.show();
+  }
+  // Ctrl+C: the pieces the terminal has not parsed go, if nothing else waits
+  // behind them there; the editor's line is then what the terminal shows.
+  function unshow() {
+    const pieces = unparsed.filter((entry) => typeof entry !== "function");
+    if (!pieces.length)
+      return true;
+    if (!dropUnparsed(term, (data) => pieces.some((piece) => piece.bytes === data)))
+      return false;
+    editor.logicalLine = pieces[0].before;
+    const after = unparsed.filter((entry) => typeof entry === "function");
+    unparsed.length = 0;
+    after.forEach((then) => then());
+    return true;
   }
 
   // The program has ended: no keys, what it said since it last waited told to
@@ -55,7 +96,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       editor.take({ remember: false });
       echoed();
     }
-    reader.waits();
+    keep(() => reader.waits());
     if (cannotStart)
       term.write("\x1b[?25l");
     else
@@ -70,9 +111,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       return;
     for (const key of keysOf(data)) {
       if (key === "\r" || key === "\n") {
-        const text = editor.take();
-        term.write("\n");
-        editor.shown("\n");
+        const text = editor.take({ end: "\n" });
         echoed("\n");
         // Ctrl+Z then Enter, as in a Windows console: what was typed before
         // the ^Z is read, then the input ends.
@@ -86,10 +125,11 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
           return;
         }
       } else if (key === "\x03") {
-        editor.take({ remember: false });
-        echoed();
-        note("^C\n");
+        // What the terminal has not shown yet goes first; ^C is then parsed
+        // at once, in the key's own task.
         bridge.interrupt();
+        editor.take({ remember: false, end: "^C\n" });
+        echoed("^C\n");
         showEnded();
         return;
       } else if (key === "\x04") { // Ctrl+D: hands the line over as it is
@@ -274,6 +314,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
       touchRow = keys;
     },
     show,
+    unshow,
     showEnded,
     failed,
     type,

@@ -55,3 +55,34 @@ export function openTerminal(box, cardWidth) {
   term.focus();
   return { term, fitSoon };
 }
+
+// ---- Ctrl+C drops what the terminal has not yet shown ----
+// As a terminal's driver drops its output queue on an interrupt: the writes
+// xterm.js holds and has not parsed are dropped, when every one of them is
+// `ours` (the program's output) or empty. xterm.js parses its writes in
+// tasks of its own, whole, so a key's event, a task between two of them,
+// finds none half parsed. xterm.js has no call for this: its write buffer
+// (5.5.0's WriteBuffer: _writeBuffer and _callbacks, parsed up to
+// _bufferOffset, _pendingData still to come) is emptied as xterm.js itself
+// empties it once all is parsed. Where that buffer is not as expected (another
+// xterm.js), or other writes wait in it, nothing is dropped: the output is
+// shown, then what follows it. True when the terminal holds nothing unparsed
+// after it; the dropped writes' callbacks are never called.
+export function dropUnparsed(term, ours) {
+  const writes = term._core?._writeBuffer;
+  const data = writes?._writeBuffer;
+  const callbacks = writes?._callbacks;
+  const parsed = writes?._bufferOffset;
+  if (!Array.isArray(data) || !Array.isArray(callbacks) || data.length !== callbacks.length ||
+      !Number.isInteger(parsed) || parsed < 0 || typeof writes._pendingData !== "number" || writes._isSyncWriting)
+    return false;
+  for (let i = parsed; i < data.length; i++) {
+    if (!ours(data[i]) && (data[i].length || callbacks[i]))
+      return false;
+  }
+  data.length = 0;
+  callbacks.length = 0;
+  writes._bufferOffset = 0;
+  writes._pendingData = 0;
+  return true;
+}

@@ -5,7 +5,7 @@
 // xterm.js's (a figure, not a check).
 import { join } from "node:path";
 import { readFileSync } from "node:fs";
-import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, expectScreen, waitFor, waitForPrompts, answer, endedLine, ctrlCAgain, catchCopy, tapper, catchSave, savedText, whereTextsPart } from "./lib.mjs";
+import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, expectScreen, waitFor, waitForPrompts, answer, endedLine, ctrlCAgain, catchCopy, tapper, catchSave, savedText, whereTextsPart, readBuffer } from "./lib.mjs";
 
 // In the page: the time from `typed` to the prompt after the pass it asks
 // for, and then the time xterm.js alone takes to write the same bytes in a
@@ -153,6 +153,42 @@ export async function sessionChecks(engine) {
     const session = linesOf(screen).join("\n") + "\n";
     if (JSON.stringify(copied) !== JSON.stringify([session]))
       fail(`すべてコピー after a restart gave ${JSON.stringify(copied)}, not ${JSON.stringify([session])}`);
+    await tab.close();
+  }
+
+  // Ctrl+C while a long pass prints, with nothing typed (the output the
+  // terminal holds unparsed is dropped) and with a line typed ahead (it is
+  // shown, then the line and ^C): the session kept, as 保存 saves it, is
+  // what the terminal shows, neither more nor less (its oldest rows may
+  // have gone from the scrollback).
+  for (const typed of ["", "5"]) {
+    const what = `Ctrl+C during a long pass${typed ? ` with ${JSON.stringify(typed)} typed` : ""}`;
+    const tab = await engine.open();
+    await tab.evaluate(catchSave);
+    await tab.evaluate(lastTrialShown);
+    await tab.type("100 1000000");
+    await tab.press("Enter");
+    await waitFor(tab, () => lastTrial() >= 3, [], "the third trial of a long pass");
+    if (typed)
+      await tab.type(typed);
+    await tab.withCtrl("KeyC");
+    await waitFor(tab, (line) => {
+      const buffer = term.buffer.active;
+      return buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true).trimEnd() === line;
+    }, [endedLine], `the end of the run after ${what}`);
+    const { lines } = await tab.evaluate(readBuffer);
+    const shown = lines.map((line) => line.text);
+    await tab.click("#save-all");
+    await waitFor(tab, () => window.saved.length > 0, [], `the saved session after ${what}`, 60000);
+    const saved = await tab.evaluate(savedText);
+    const whole = shown[0] === "Ctrl+Cで終了します";
+    const screen = (whole ? shown : shown.slice(1)).join("\n") + "\n";
+    const ctrlC = shown.findLastIndex((line) => line.endsWith(typed + "^C"));
+    if (ctrlC < 0 || shown.slice(0, ctrlC + 1).some((line, i) => i > 1 && line.startsWith(cardPrompt)))
+      fail(`${what}: no ^C in the pass (the screen ends ${JSON.stringify(shown.slice(-3))})`);
+    else if (whole ? saved !== screen : !saved?.endsWith(screen))
+      fail(`${what}: the session kept is not what the terminal shows: ` +
+        whereTextsPart(whole ? saved : saved?.slice(-screen.length), screen));
     await tab.close();
   }
 

@@ -156,6 +156,38 @@ test("hidden while the program writes, and shown again after it", () => {
   expectDrawn(at, 13, "shown again");
 });
 
+// Taking the line with what ends it (a line feed, ^C): in one write, so
+// that nothing (a resize when a run ends) comes between the cursor's move
+// to a full row's end, where it waits to wrap, and what follows.
+test("taken with its end, in one write", () => {
+  const cols = 12;
+  const cases = [
+    { what: "the cursor in a line that fills its row", before: "m = ", keys: ["12345678", left, left], screen: "m = 12345678|^C" },
+    { what: "an empty line after output that fills its row", before: "0123456789ab", keys: [], screen: "0123456789ab|^C" },
+    { what: "a short line", before: "m = ", keys: ["5"], screen: "m = 5^C" },
+  ];
+  for (const { what, before, keys, screen } of cases) {
+    const at = editorAt(cols, before);
+    keys.forEach(at.type);
+    const writes = [];
+    const write = at.screen.write;
+    at.screen.write = (text) => { writes.push(text); write(text); };
+    at.editor.take({ remember: false, end: "^C\n" });
+    assert.equal(writes.length, 1, `${what}: ${JSON.stringify(writes)}`);
+    assert.equal(at.screen.text, screen, what);
+    assert.deepEqual(at.screen.cursor, { row: screen.split("|").length, column: 0 }, what);
+  }
+});
+
+test("the logical line set back to what the terminal shows (output dropped before it was shown)", () => {
+  const at = editorAt(12, "0123456789ab");
+  const shown = at.editor.logicalLine;
+  at.editor.shown("\nABCDEFGHIJKL"); // handed over, then dropped: it too fills its row
+  at.editor.logicalLine = shown;
+  at.editor.take({ remember: false, end: "^C\n" });
+  assert.equal(at.screen.text, "0123456789ab|^C");
+});
+
 test("keysOf: escape sequences, control characters and runs of text", () => {
   assert.deepEqual(keysOf("ab\x1b[1;5Dc\r\x03\x1bOH\x7fあ😀"),
     ["ab", "\x1b[1;5D", "c", "\r", "\x03", "\x1bOH", "\x7f", "あ😀"]);

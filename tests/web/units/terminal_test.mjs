@@ -1,0 +1,87 @@
+// Ctrl+C's drop of what xterm.js holds unparsed (dropUnparsed), against the
+// page's own xterm.js (xterm.mjs): a write handed over from the callback of
+// the one before, as the page hands the program's output, and a key's task
+// between xterm.js's write tasks.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { dropUnparsed } from "../../../web/src/terminal.mjs";
+import { loadXterm } from "./xterm.mjs";
+
+const { Terminal, clock } = loadXterm();
+const bytes = (text) => new TextEncoder().encode(text);
+// Once all written so far is parsed: xterm.js calls write callbacks in order.
+const settle = (term) => new Promise((done) => term.write("", done));
+const rows = (term) => Array.from({ length: term.buffer.active.length },
+  (_, y) => term.buffer.active.getLine(y).translateToString(true)).join("\n").trimEnd();
+
+// "first" parsed; the piece "second" handed over from its callback, after
+// which xterm.js ends its task (its 12 ms are up); `behind` written after
+// the piece; then, in a task of its own, the drop and ^C.
+async function ctrlCDuring(behind) {
+  const term = new Terminal({ cols: 20, rows: 5, convertEol: true });
+  const piece = bytes("second\nthird");
+  const called = [];
+  const dropped = await new Promise((done) => {
+    term.write(bytes("first\n"), () => {
+      called.push("first");
+      term.write(piece, () => called.push("second"));
+      for (const [data, callback] of behind)
+        term.write(data, callback && (() => called.push(data)));
+      clock.now += 20;
+      setTimeout(() => {
+        const result = dropUnparsed(term, (data) => data === piece);
+        term.write("^C\n");
+        done(result);
+      });
+    });
+  });
+  await settle(term);
+  return { dropped, screen: rows(term), called };
+}
+
+test("Ctrl+C drops the output xterm.js holds unparsed, and only when nothing else waits behind it", async () => {
+  const cases = [
+    { name: "the piece alone", behind: [], dropped: true, screen: "first\n^C", called: ["first"] },
+    { name: "an empty write after it", behind: [[""]], dropped: true, screen: "first\n^C", called: ["first"] },
+    { name: "the page's own text after it", behind: [["!"]], dropped: false, screen: "first\nsecond\nthird!^C",
+      called: ["first", "second"] },
+    { name: "an empty write with a callback after it", behind: [["", true]], dropped: false,
+      screen: "first\nsecond\nthird^C", called: ["first", "second", ""] },
+  ];
+  for (const { name, behind, dropped, screen, called } of cases) {
+    const got = await ctrlCDuring(behind);
+    assert.deepEqual(got, { dropped, screen, called }, name);
+  }
+});
+
+test("a terminal that goes on after the drop parses what comes next at once after a key", async () => {
+  const term = new Terminal({ cols: 20, rows: 5, convertEol: true });
+  await new Promise((done) => term.write("prompt ", done));
+  term.write(bytes("lost"));
+  assert.equal(dropUnparsed(term, () => true), true);
+  term._core._writeBuffer.handleUserInput(); // as a key does
+  let parsed = false;
+  term.write("^C\n", () => { parsed = true; });
+  assert.equal(parsed, true, "^C was not parsed in the key's own task");
+  term.write("more\n");
+  await settle(term);
+  assert.equal(rows(term), "prompt ^C\nmore");
+});
+
+test("with nothing unparsed nothing changes; another xterm.js is left alone", () => {
+  const term = new Terminal({ cols: 20, rows: 5 });
+  assert.equal(dropUnparsed(term, () => true), true, "nothing held");
+  const unlike = [
+    {},
+    { _core: {} },
+    { _core: { _writeBuffer: { _writeBuffer: ["x"], _callbacks: [], _bufferOffset: 0, _pendingData: 1 } } },
+    { _core: { _writeBuffer: { _writeBuffer: ["x"], _callbacks: [undefined], _pendingData: 1 } } },
+    { _core: { _writeBuffer: { _writeBuffer: ["x"], _callbacks: [undefined], _bufferOffset: 0 } } },
+    { _core: { _writeBuffer: { queue: ["x"] } } },
+  ];
+  for (const other of unlike) {
+    const before = JSON.stringify(other);
+    assert.equal(dropUnparsed(other, () => true), false, before);
+    assert.equal(JSON.stringify(other), before, "changed");
+  }
+});
