@@ -129,7 +129,14 @@ const term = new Terminal(${JSON.stringify(options)});
 term.open(document.getElementById("terminal"));
 term.resize(${cols}, ${rows});
 window.term = term;
-const pass = Uint8Array.from(atob("${Buffer.from(bytes).toString("base64")}"), (c) => c.charCodeAt(0));
+// Decoded into the array at once: a mapping over the characters left tens of
+// megabytes of garbage in the long measure's yardstick, held before it began.
+const pass = ((text) => {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++)
+    bytes[i] = text.charCodeAt(i);
+  return bytes;
+})(atob("${Buffer.from(bytes).toString("base64")}"));
 </script>
 </body>
 </html>
@@ -528,7 +535,7 @@ async function longPass(engine, ctrlCTimes) {
 // the page's options and size, writing the long pass's bytes as the page
 // hands them over, for as long; the growth of the engine's page processes,
 // sampled as the page's are. Not a check: printed beside the page's growth.
-const longBytes = measures.includes("long") ? await nativeLongPass(8 * 1024 * 1024) : null;
+const longBytes = measures.includes("long") ? await nativeLongPass(4 * 1024 * 1024) : null;
 async function aloneLong(engine, { growth, options, cols, rows }) {
   const tab = await engine.open(writeYardstick(options, cols, rows, longBytes, "xterm-alone-long.html"));
   while (!(await tab.evaluate(() => typeof term === "object" && typeof pass === "object")))
