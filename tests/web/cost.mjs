@@ -10,9 +10,13 @@
 //    on the screen, in the page's own clock, at most 50 ms (the median of the
 //    tries; the time from the event's own time stamp is printed too);
 //  - a minute of `100 1000000`: the page's processes grow by at most 100 MB,
-//    and (Chromium, Firefox) no second draws fewer than 20 frames;
+//    and (Chromium, Firefox) no second draws fewer than 20 frames; beside it,
+//    in a fresh browser, xterm.js alone writing the native program's bytes
+//    of that pass in the page's writes for as long, and how much more the
+//    page grew (printed, not a check);
 //  - すべてコピー and 保存 at the transcript's limit: no task of more than
-//    100 ms in the page, and a word in its status line when done.
+//    100 ms in the page, and a word in its status line when done (which
+//    word is printed: copied, or refused).
 // Every figure is printed; a check that fails names its figures.
 //
 //   node cost.mjs PAGE NATIVE_PROGRAM WORK_DIR [ENGINE...]
@@ -23,7 +27,7 @@
 // pass, DOWNUNDER_COST_MEASURES (passes,ctrlc,long) which measures are taken,
 // and DOWNUNDER_COST_PROFILE=1 also writes Chromium's CPU profile of a
 // warm pass (and the yardstick's) into WORK_DIR and prints where the time went.
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -72,6 +76,32 @@ const passBytes = new TextEncoder().encode(passText);
 if (passBytes.length < 1000000 || !passText.includes("2000回目:"))
   throw new Error(`the native program's pass is ${passBytes.length} bytes, not the 1 MB pass of 100 × 2000`);
 
+// The start of the long pass (`100 1000000`) as the page shows it, some
+// megabytes of it cut at a line's end: what xterm.js alone writes, again and
+// again, for the long measure's yardstick.
+async function nativeLongPass(bytes) {
+  const child = spawn(nativePath, { env: { ...process.env, LANG: "C.UTF-8", LC_ALL: "C.UTF-8" } });
+  const chunks = [];
+  let got = 0;
+  await new Promise((done, failed) => {
+    child.on("error", failed);
+    child.stdout.on("data", (chunk) => {
+      chunks.push(chunk);
+      got += chunk.length;
+      if (got >= bytes) {
+        child.stdout.destroy();
+        child.kill();
+        done();
+      }
+    });
+    child.on("exit", () => (got >= bytes ? done() : failed(new Error(`${nativePath} gave only ${got} bytes of \`100 1000000\``))));
+    child.stdin.end("100 1000000\n");
+  });
+  const all = Buffer.concat(chunks);
+  const text = new TextDecoder("shift_jis").decode(all.subarray(0, all.lastIndexOf(0x0a) + 1));
+  return new TextEncoder().encode(text.slice(text.indexOf(cardPrompt) + cardPrompt.length));
+}
+
 // ---- The yardstick: the page's own xterm.js, alone ----
 const pageSource = readFileSync(pagePath, "utf8");
 const style = pageSource.slice(pageSource.indexOf("<style>"), pageSource.indexOf("</style>") + "</style>".length);
@@ -81,8 +111,8 @@ const xtermScript = pageSource.slice(pageSource.indexOf("<script>", afterProgram
 if (!xtermScript.includes("Terminal"))
   throw new Error("no xterm.js found in the page after its program's template");
 const terminalOptions = ["convertEol", "cursorBlink", "scrollback", "fontSize", "screenReaderMode", "fontFamily"];
-function writeYardstick(options, cols, rows) {
-  const path = join(workDir, "xterm-alone.html");
+function writeYardstick(options, cols, rows, bytes = passBytes, name = "xterm-alone.html") {
+  const path = join(workDir, name);
   writeFileSync(path, `<!doctype html>
 <html lang="ja">
 <head>
@@ -99,7 +129,14 @@ const term = new Terminal(${JSON.stringify(options)});
 term.open(document.getElementById("terminal"));
 term.resize(${cols}, ${rows});
 window.term = term;
-const pass = Uint8Array.from(atob("${Buffer.from(passBytes).toString("base64")}"), (c) => c.charCodeAt(0));
+// Decoded into the array at once: a mapping over the characters left tens of
+// megabytes of garbage in the long measure's yardstick, held before it began.
+const pass = ((text) => {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++)
+    bytes[i] = text.charCodeAt(i);
+  return bytes;
+})(atob("${Buffer.from(bytes).toString("base64")}"));
 </script>
 </body>
 </html>
@@ -138,6 +175,21 @@ async function alonePass() {
     await new Promise((taken) => term.write(pass.subarray(at, at + chunk), taken));
   await new Promise((drawn) => requestAnimationFrame(() => drawn()));
   return performance.now() - start;
+}
+// The yardstick's minute: the long pass's bytes, again and again, in the
+// page's writes (128 KiB, the next once the one before is parsed).
+async function aloneLongPass(seconds) {
+  const chunk = 128 * 1024;
+  const start = performance.now();
+  let written = 0;
+  while (performance.now() - start < seconds * 1000) {
+    for (let at = 0; at < pass.length && performance.now() - start < seconds * 1000; at += chunk) {
+      const bytes = pass.subarray(at, at + chunk);
+      await new Promise((taken) => term.write(bytes, taken));
+      written += bytes.length;
+    }
+  }
+  return { written, heap: performance.memory?.usedJSHeapSize ?? null };
 }
 const terminalState = (names) => ({
   options: Object.fromEntries(names.map((name) => [name, term.options[name]])),
@@ -207,16 +259,20 @@ function framesSeen() {
 }
 
 // The longest time the page could not run a task, from now for `ms`, and when
-// its status line or its messages first said `word`.
-function watchFreeze(word, ms) {
+// its status line or its messages first said one of `words`, and what.
+function watchFreeze(words, ms) {
   const start = performance.now();
   let last = start;
   let longest = 0;
   let told = null;
+  let said = null;
   const watched = [document.getElementById("status"), document.getElementById("announcer")].filter(Boolean);
   const observer = new MutationObserver(() => {
-    if (told === null && watched.some((element) => element.textContent.includes(word)))
+    const saying = watched.find((element) => words.some((word) => element.textContent.includes(word)));
+    if (told === null && saying) {
       told = performance.now() - start;
+      said = saying.textContent;
+    }
   });
   for (const element of watched)
     observer.observe(element, { childList: true, characterData: true, subtree: true });
@@ -229,7 +285,7 @@ function watchFreeze(word, ms) {
         setTimeout(tick, 0);
       else {
         observer.disconnect();
-        done({ longest, told });
+        done({ longest, told, said });
       }
     };
     setTimeout(tick, 0);
@@ -428,6 +484,7 @@ async function ctrlCs(engine) {
 
 async function longPass(engine, ctrlCTimes) {
   const tab = await openPage(engine);
+  const terminal = await tab.evaluate(terminalState, terminalOptions);
   const before = engine.memory();
   await tab.evaluate(recordFrames);
   await tab.evaluate(() => { term.input("100 1000000\r"); });
@@ -459,17 +516,46 @@ async function longPass(engine, ctrlCTimes) {
       ` (the longest gap ${ms(seen.gap)}), fewer than ${limits.fps}`);
 
   // The session is now at the transcript's limit: copying and saving it.
-  for (const [selector, word] of [["#copy-all", "コピー"], ["#save-all", "保存"]]) {
-    await tab.evaluate(watchFreeze, word, 10000);
+  // The words said when done: copied, or refused (and 保存 offered instead).
+  for (const [selector, words] of [["#copy-all", ["コピーしました", "コピーを受け付けませんでした"]], ["#save-all", ["保存しました"]]]) {
+    await tab.evaluate(watchFreeze, words, 10000);
     await tab.click(selector);
-    const { longest, told } = await tab.evaluate(() => window.freeze);
+    const { longest, told, said } = await tab.evaluate(() => window.freeze);
     console.log(`  ${selector}: the page stood still for at most ${ms(longest)};` +
-      ` ${told === null ? "nothing said" : `said so after ${ms(told)}`}`);
+      ` ${told === null ? "nothing said" : `said after ${ms(told)}: 「${said}」`}`);
     check(longest <= limits.freeze, `${selector} at the transcript's limit froze the page for ${ms(longest)},` +
       ` more than ${limits.freeze} ms`);
-    check(told !== null, `${selector} at the transcript's limit: no word that it was done (「${word}」) within 10 s`);
+    check(told !== null, `${selector} at the transcript's limit: no word that it was done (「${words.join("」 or 「")}」) within 10 s`);
   }
   await tab.close();
+  return { growth, ...terminal };
+}
+
+// The yardstick of the long measure, in a fresh browser: xterm.js alone, with
+// the page's options and size, writing the long pass's bytes as the page
+// hands them over, for as long; the growth of the engine's page processes,
+// sampled as the page's are. Not a check: printed beside the page's growth.
+const longBytes = measures.includes("long") ? await nativeLongPass(4 * 1024 * 1024) : null;
+async function aloneLong(engine, { growth, options, cols, rows }) {
+  const tab = await engine.open(writeYardstick(options, cols, rows, longBytes, "xterm-alone-long.html"));
+  while (!(await tab.evaluate(() => typeof term === "object" && typeof pass === "object")))
+    await sleep(50);
+  const before = engine.memory();
+  let peak = before;
+  let finished = false;
+  const writing = tab.evaluate(aloneLongPass, longSeconds).finally(() => { finished = true; });
+  while (!finished) {
+    await sleep(1000);
+    peak = Math.max(peak, engine.memory());
+  }
+  const { written, heap } = await writing;
+  await tab.close();
+  const aloneGrowth = peak - before;
+  console.log(`  xterm.js alone, ${longSeconds} s of the same pass's bytes (${(longBytes.length / 1e6).toFixed(1)} MB again and again):` +
+    ` ${(written / longSeconds / 1e6).toFixed(2)} MB/s; its processes ${Math.round(before)} MB at the start,` +
+    ` ${Math.round(peak)} MB at the peak (+${Math.round(aloneGrowth)} MB)` +
+    (heap ? `, its JavaScript heap ${Math.round(heap / 1048576)} MB at the end` : "") +
+    `; the page grew ${Math.round(growth - aloneGrowth)} MB more`);
 }
 
 // Chromium's CPU profile of a warm pass, the page's and the yardstick's: the
@@ -508,17 +594,22 @@ async function profile(engine) {
   await alone.close();
 }
 
+const startEngine = (name) => (name === "webkit" ? webkitEngine() : puppeteerEngine(name));
 for (const name of engines) {
   engineName = name;
-  const engine = name === "webkit" ? await webkitEngine() : await puppeteerEngine(name);
+  let engine = await startEngine(name);
   try {
     if (profiling && name === "chromium")
       await profile(engine);
     if (measures.includes("passes"))
       await passes(engine);
     const ctrlCTimes = measures.includes("ctrlc") ? await ctrlCs(engine) : [];
-    if (measures.includes("long"))
-      await longPass(engine, ctrlCTimes);
+    if (measures.includes("long")) {
+      const page = await longPass(engine, ctrlCTimes);
+      await engine.close();
+      engine = await startEngine(name);
+      await aloneLong(engine, page);
+    }
     if (!ctrlCTimes.length)
       continue;
     // JSON has no Infinity: a ^C that never came is null.

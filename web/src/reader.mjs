@@ -50,11 +50,14 @@ export function makeReader(box, announcer, mirror, busy = () => false) {
   const kept = 10000;
   let waiting = [];
 
+  // Only the newest `kept` ever reach the copy; holding up to twice as many
+  // in a long pass kept some 10 MB more of the output's text (each line a
+  // slice that holds the whole piece of output it was cut from).
   function mirrorLines(lines) {
     if (!lines.length)
       return;
     waiting.push(...lines);
-    if (waiting.length > 2 * kept)
+    if (waiting.length > kept + batch)
       waiting = waiting.slice(-kept);
   }
 

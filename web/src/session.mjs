@@ -251,22 +251,47 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     say(transcript.dropped ? `${done}。ただし、記録の上限を超えた古い ${transcript.dropped} 行は入っていません。` : `${done}。`);
   }
 
-  // A long session is copied from a Blob made as above, through the
-  // asynchronous clipboard; a short one, or where that is missing, at once,
-  // as a selection is.
+  // A long session is copied through the asynchronous clipboard, handed a
+  // promise of its text decoded a megabyte a task; a short one, or where
+  // that is missing, at once, as a selection is. A Blob handed over instead
+  // was read and decoded by Chromium in one task (0.4 s at the limit), on
+  // top of what it does with the text itself.
   const copiedAtOnce = 1024 * 1024; // characters
+  async function sessionTextSoon() {
+    const parts = transcript.bytes(editor.text);
+    const decoder = new TextDecoder();
+    const some = 1024 * 1024; // bytes a task
+    let text = "";
+    for (let at = 0, bytes = 0; at < parts.length; at++) {
+      text += decoder.decode(parts[at], { stream: true });
+      bytes += parts[at].length;
+      if (bytes >= some) {
+        bytes = 0;
+        await new Promise((next) => setTimeout(next));
+      }
+    }
+    return text + decoder.decode();
+  }
+  // Resolves to whether the session was copied, once that is known.
   function copySession() {
     if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
         typeof ClipboardItem !== "function") {
       copy(term.hasSelection() ? term.getSelection() : sessionText());
       sayDone("コピーしました");
-      return;
+      return Promise.resolve(true);
     }
     // Refused, it is not copied at once instead: handing the system tens of
     // megabytes in one copy event held Chromium still for seconds.
-    navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionBlob() })]).then(
-      () => sayDone("コピーしました"),
-      () => say("セッションが長いため、ブラウザーがコピーを受け付けませんでした。「保存 (.txt)」で保存できます。"));
+    say("コピーしています…");
+    return navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionTextSoon() })]).then(
+      () => {
+        sayDone("コピーしました");
+        return true;
+      },
+      () => {
+        say("セッションが長いため、ブラウザーがコピーを受け付けませんでした。「保存 (.txt)」で保存できます。");
+        return false;
+      });
   }
 
   // The session's text as a file, downloaded from a Blob (which the page's
@@ -290,9 +315,13 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     if (button?.id === "restart") {
       restart();
     } else if (button?.id === "copy-all") {
-      copySession();
-      button.textContent = "コピーしました";
-      setTimeout(() => { button.textContent = "すべてコピー"; }, 1500);
+      // The button says it was copied only once it was.
+      copySession().then((copied) => {
+        if (!copied)
+          return;
+        button.textContent = "コピーしました";
+        setTimeout(() => { button.textContent = "すべてコピー"; }, 1500);
+      });
     } else if (button?.id === "save-all") {
       saveSession();
     }
