@@ -4,6 +4,7 @@
 // reads from the program (kCardWidth, console/rows.h).
 import { openTerminal } from "./terminal.mjs";
 import { makeLineEditor } from "./line_editor.mjs";
+import { makeIdle } from "./idle.mjs";
 import { makeReader } from "./reader.mjs";
 import { makeTranscript } from "./transcript.mjs";
 import { makeClipboard, handleKeys } from "./keys.mjs";
@@ -26,11 +27,14 @@ function start() {
     document.getElementById(id).hidden = false;
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
+  // The screen reader's split and the kept session wait until the output is out.
+  const soon = makeIdle(() => bridge.busy);
   const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"),
-    () => bridge.busy);
+    () => bridge.busy, soon);
   const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
   const transcript = makeTranscript({
     limit: keptLimit,
+    soon,
     dropping: () => say(`記録が上限（約 ${Math.round(keptLimit / 1e4).toLocaleString("ja-JP")} 万文字）に達したため、古い行から消しています。` +
       "すべてコピーと保存には新しい方の行が入ります。"),
   });
