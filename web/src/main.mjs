@@ -18,7 +18,7 @@ function say(text) {
 
 function start() {
   const box = document.getElementById("terminal");
-  const { term, fitSoon } = openTerminal(box, kCardWidth);
+  const { term, fitSoon, outputComing } = openTerminal(box, kCardWidth);
   // The script runs and the terminal is there: the word for a page whose
   // script cannot run goes, and the buttons, which work from now on, come,
   // with the screen reader's copy and the terminal's help.
@@ -42,8 +42,14 @@ function start() {
   const session = makeSession({ term, fitSoon, editor, reader, transcript, say, copy });
   const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
   const bridge = makeBridge({
-    show: session.show,
-    waits: () => reader.waits(),
+    show: (text, bytes, taken) => {
+      outputComing(true);
+      session.show(text, bytes, taken);
+    },
+    waits: () => {
+      outputComing(false);
+      reader.waits();
+    },
     ended: session.showEnded,
     failed: session.failed,
   });

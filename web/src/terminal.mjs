@@ -48,10 +48,19 @@ export function openTerminal(box, cardWidth) {
     cancelAnimationFrame(fitting);
     fitting = requestAnimationFrame(fitPage);
   }
+  // While output comes the cursor moves with it and does not blink: each row
+  // xterm.js draws with a blinking cursor starts its animation again, which
+  // in Chromium's traces of a warm 1 MB pass cost a tenth of the page's time
+  // in frames, style and layout. It blinks again where the program waits.
+  function outputComing(coming) {
+    if (term.options.cursorBlink === coming)
+      term.options.cursorBlink = !coming;
+  }
+
   fitPage();
   new ResizeObserver(fitSoon).observe(box);
   window.addEventListener("resize", fitSoon);
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
-  return { term, fitSoon };
+  return { term, fitSoon, outputComing };
 }
