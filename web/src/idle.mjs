@@ -58,7 +58,18 @@ export function makeBacklog(handle, { soon = null, limit = Infinity, sizeOf = ()
       while (next < items.length)
         handleNext();
     },
+    // The same a slice of `slice` ms a task, for whoever can wait: at the
+    // limit, all at once held the page still for a quarter of a second.
+    async settled(slice = 8) {
+      while (next < items.length) {
+        job(performance.now() + slice);
+        if (next < items.length)
+          await new Promise((go) => setTimeout(go));
+      }
+    },
     get waiting() { return items.length - next; },
+    // Their size, in `sizeOf` units.
+    get size() { return size; },
   };
 }
 

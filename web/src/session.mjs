@@ -190,6 +190,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   // to run between them: a Blob of a session at the transcript's limit made
   // at once held Chromium still for most of a second.
   async function sessionBlob() {
+    await transcript.settled();
     const parts = transcript.bytes(editor.text);
     const some = 1024 * 1024; // bytes a task
     const blobs = [];

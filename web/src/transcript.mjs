@@ -131,10 +131,12 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
       const decoder = new TextDecoder();
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
-    // About how many characters that text holds.
+    // All that was written kept, a slice of the page's time at a time.
+    settled: () => backlog.settled(),
+    // About how many characters that text holds (the bytes still waiting
+    // counted as characters, which they are at most).
     get size() {
-      backlog.settle();
-      return chars + charactersIn(joined(partial, partialBytes), 0, partialBytes);
+      return backlog.size + chars + charactersIn(joined(partial, partialBytes), 0, partialBytes);
     },
     // How many of the oldest lines were dropped.
     get dropped() {

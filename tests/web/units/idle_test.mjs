@@ -65,3 +65,27 @@ test("one job is asked for while items wait, and another once it has handled the
   assert.equal(backlog.waiting, 0);
   assert.equal(soon.jobs.length, 0);
 });
+
+test("settled handles all that waits, what comes meanwhile too, letting others run between slices", async () => {
+  const handled = [];
+  const soon = manualSoon();
+  const backlog = makeBacklog((item) => {
+    handled.push(item);
+    const end = performance.now() + 1;
+    while (performance.now() < end); // a millisecond an item
+  }, { soon });
+  for (let i = 0; i < 30; i++)
+    backlog.add(i);
+  let between = 0;
+  const others = setInterval(() => {
+    between++;
+    if (between === 1)
+      backlog.add(30); // written while it settles
+  });
+  await backlog.settled(5);
+  clearInterval(others);
+  assert.deepEqual(handled, Array.from({ length: 31 }, (_, i) => i));
+  assert.ok(between >= 2, `others ran ${between} times while 31 ms of work was done in slices of 5`);
+  assert.equal(backlog.waiting, 0);
+  assert.equal(backlog.size, 0);
+});
