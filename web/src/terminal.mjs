@@ -28,6 +28,12 @@ export function openTerminal(box, cardWidth) {
   };
   term.loadAddon(fit);
   term.open(box);
+  // The terminal's live region is silenced (reader.mjs tells a screen
+  // reader itself), yet xterm.js would hand it each character printed as
+  // an event: some 170 of the 200 MB a warm 1 MB pass allocated in
+  // Chromium, and its most costly garbage to collect. These are xterm.js's
+  // private parts: one without them is left as it is.
+  term._core?._inputHandler?._onA11yChar?.clearListeners?.();
   // A phone's Enter key hands a line over: labelled so ("send"), not as a new line.
   box.querySelector(".xterm-helper-textarea").setAttribute("enterkeyhint", "send");
 
