@@ -4,6 +4,7 @@
 // reads from the program (kCardWidth, console/rows.h).
 import { openTerminal } from "./terminal.mjs";
 import { makeLineEditor } from "./line_editor.mjs";
+import { makeIdle } from "./idle.mjs";
 import { makeReader } from "./reader.mjs";
 import { makeTranscript } from "./transcript.mjs";
 import { makeClipboard, handleKeys } from "./keys.mjs";
@@ -17,7 +18,7 @@ function say(text) {
 
 function start() {
   const box = document.getElementById("terminal");
-  const { term, fitSoon } = openTerminal(box, kCardWidth);
+  const { term, fitSoon, outputComing } = openTerminal(box, kCardWidth);
   // The script runs and the terminal is there: the word for a page whose
   // script cannot run goes, and the buttons, which work from now on, come,
   // with the screen reader's copy and the terminal's help.
@@ -26,21 +27,30 @@ function start() {
     document.getElementById(id).hidden = false;
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
+  // The screen reader's split and the kept session wait until the output is out.
+  const soon = makeIdle(() => bridge.busy);
   const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"),
-    () => bridge.busy);
+    () => bridge.busy, soon);
   const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
   const transcript = makeTranscript({
     limit: keptLimit,
+    soon,
     dropping: () => say(`記録が上限（約 ${Math.round(keptLimit / 1e4).toLocaleString("ja-JP")} 万文字）に達したため、古い行から消しています。` +
       "すべてコピーと保存には新しい方の行が入ります。"),
   });
   const copy = makeClipboard();
-  const session = makeSession({ term, fitSoon, editor, reader, transcript, say, copy });
+  const session = makeSession({ term, fitSoon, outputComing, editor, reader, transcript, say, copy });
   const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
   const bridge = makeBridge({
-    show: session.show,
+    show: (text, bytes, taken) => {
+      outputComing(true);
+      session.show(text, bytes, taken);
+    },
     unshow: session.unshow,
-    waits: () => reader.waits(),
+    waits: () => {
+      outputComing(false);
+      reader.waits();
+    },
     ended: session.showEnded,
     failed: session.failed,
   });

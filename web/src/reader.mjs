@@ -6,9 +6,11 @@
 // terminal, hidden from sight, where each pass's 「試行前：」 and each 「n回目:」
 // is a heading.
 import { makeReaderSplit, startHeading, trialHeading } from "./reader_split.mjs";
+import { makeBacklog } from "./idle.mjs";
 
 //   busy(): whether output is still on its way to the terminal
-export function makeReader(box, announcer, mirror, busy = () => false) {
+//   soon: when the split is done (idle.mjs); without it, as the output comes
+export function makeReader(box, announcer, mirror, busy = () => false, soon = null) {
   const liveRegion = box.querySelector(".live-region");
   if (liveRegion) {
     liveRegion.setAttribute("aria-live", "off");
@@ -125,24 +127,38 @@ export function makeReader(box, announcer, mirror, busy = () => false) {
       addingFrame = whenIdle(addBatch);
   }
 
+  // What the terminal was given, split when the page is idle, in order: a
+  // wait is told once what came before it is split, after the output is on
+  // the screen. Output in pieces of some 16,000 characters.
+  function waited() {
+    const told = split.waits();
+    flush();
+    if (!told)
+      return;
+    const message = document.createElement("p");
+    message.textContent = told;
+    announcer.replaceChildren(message);
+  }
+  const backlog = makeBacklog(([what, text]) => {
+    if (what === "output")
+      mirrorLines(split.output(text));
+    else if (what === "answered")
+      mirrorLines(split.answered(text));
+    else
+      waited();
+  }, { soon, limit: 8 * 1024 * 1024, sizeOf: ([, text]) => text.length });
+  const piece = 16 * 1024;
+
   return {
     // The program's output, as the terminal shows it.
     output(text) {
       lastOutput = performance.now();
-      mirrorLines(split.output(text));
+      for (let at = 0; at < text.length; at += piece)
+        backlog.add(["output", text.slice(at, at + piece)]);
     },
     // A line handed over, as the terminal echoed it after the prompt.
-    answered(text) { mirrorLines(split.answered(text)); },
+    answered(text) { backlog.add(["answered", text]); },
     // The program waits for input: it is told what was said since.
-    waits() {
-      const told = split.waits();
-      flush();
-      if (!told)
-        return;
-      const message = document.createElement("p");
-      message.textContent = told;
-      announcer.replaceChildren(message);
-    },
-    flush,
+    waits() { backlog.add(["waits", ""]); },
   };
 }

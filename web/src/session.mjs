@@ -9,7 +9,7 @@ import { keysOf, wholeCharacters } from "./line_editor.mjs";
 import { describeFailure } from "./bridge.mjs";
 import { dropUnparsed } from "./terminal.mjs";
 
-export function makeSession({ term, fitSoon, editor, reader, transcript, say, copy }) {
+export function makeSession({ term, fitSoon, outputComing, editor, reader, transcript, say, copy }) {
   let bridge = null;
   let touchRow = null;
   let ended = false;
@@ -91,6 +91,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
     if (ended)
       return;
     ended = true;
+    outputComing(false); // the cursor blinks where Enter starts again
     touchRow.hide();
     if (!editor.empty) {
       editor.take({ remember: false });
@@ -230,6 +231,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   // to run between them: a Blob of a session at the transcript's limit made
   // at once held Chromium still for most of a second.
   async function sessionBlob() {
+    await transcript.settled();
     const parts = transcript.bytes(editor.text);
     const some = 1024 * 1024; // bytes a task
     const blobs = [];
@@ -258,6 +260,7 @@ export function makeSession({ term, fitSoon, editor, reader, transcript, say, co
   // top of what it does with the text itself.
   const copiedAtOnce = 1024 * 1024; // characters
   async function sessionTextSoon() {
+    await transcript.settled();
     const parts = transcript.bytes(editor.text);
     const decoder = new TextDecoder();
     const some = 1024 * 1024; // bytes a task

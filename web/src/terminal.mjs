@@ -28,6 +28,12 @@ export function openTerminal(box, cardWidth) {
   };
   term.loadAddon(fit);
   term.open(box);
+  // The terminal's live region is silenced (reader.mjs tells a screen
+  // reader itself), yet xterm.js would hand it each character printed as
+  // an event: some 170 of the 200 MB a warm 1 MB pass allocated in
+  // Chromium, and its most costly garbage to collect. These are xterm.js's
+  // private parts: one without them is left as it is.
+  term._core?._inputHandler?._onA11yChar?.clearListeners?.();
   // A phone's Enter key hands a line over: labelled so ("send"), not as a new line.
   box.querySelector(".xterm-helper-textarea").setAttribute("enterkeyhint", "send");
 
@@ -48,12 +54,21 @@ export function openTerminal(box, cardWidth) {
     cancelAnimationFrame(fitting);
     fitting = requestAnimationFrame(fitPage);
   }
+  // While output comes the cursor moves with it and does not blink: each row
+  // xterm.js draws with a blinking cursor starts its animation again, which
+  // in Chromium's traces of a warm 1 MB pass cost a tenth of the page's time
+  // in frames, style and layout. It blinks again where the program waits.
+  function outputComing(coming) {
+    if (term.options.cursorBlink === coming)
+      term.options.cursorBlink = !coming;
+  }
+
   fitPage();
   new ResizeObserver(fitSoon).observe(box);
   window.addEventListener("resize", fitSoon);
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
-  return { term, fitSoon };
+  return { term, fitSoon, outputComing };
 }
 
 // ---- Ctrl+C drops what the terminal has not yet shown ----

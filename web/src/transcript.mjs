@@ -13,8 +13,12 @@
 // once a heading was in it, and saving had to encode it all again. The
 // copy and the save take the blocks as they are.
 //
-// It needs no browser.
-export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, blockBytes = 256 * 1024 } = {}) {
+// Given `soon` (idle.mjs), what is written is kept later, when the page is
+// idle, and at once by whatever reads the session; the bytes written are
+// held as they are until then, and must not change. It needs no browser.
+import { makeBacklog } from "./idle.mjs";
+
+export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, blockBytes = 256 * 1024, soon = null } = {}) {
   const encoder = new TextEncoder();
   // Oldest first; the last one is being filled. Each line ends with its line
   // feed at ends[i] in bytes and has lengths[i] characters; lines before
@@ -65,7 +69,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     }
   }
 
-  function writeBytes(bytes) {
+  function keepBytes(bytes) {
     let start = 0;
     for (let end = bytes.indexOf(0x0a); end >= 0; start = end + 1, end = bytes.indexOf(0x0a, start)) {
       if (partialBytes) {
@@ -83,6 +87,15 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     }
   }
 
+  // Pieces of some 16 KiB, each a fraction of a millisecond to keep; at most
+  // 8 MB waits (a long pass leaves the page no idle moment).
+  const piece = 16 * 1024;
+  const backlog = makeBacklog(keepBytes, { soon, limit: 8 * 1024 * 1024, sizeOf: (bytes) => bytes.length });
+  function writeBytes(bytes) {
+    for (let at = 0; at < bytes.length; at += piece)
+      backlog.add(bytes.subarray(at, at + piece));
+  }
+
   // The last line, with what is being typed on it.
   const lastLine = (typing) => (new TextDecoder().decode(joined(partial, partialBytes)) + typing).trimEnd();
 
@@ -95,6 +108,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     // ended with `typing` (what is being typed on it) after it; each line
     // ended, and no empty lines at the end.
     bytes(typing = "") {
+      backlog.settle();
       const parts = blocks.map((block) => block.bytes.subarray(startOf(block, block.first), block.fill));
       parts.push(encoder.encode(lastLine(typing)));
       // Lines end with their line feed; empty ones at the end are line feeds alone.
@@ -117,10 +131,18 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
       const decoder = new TextDecoder();
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
-    // About how many characters that text holds.
-    get size() { return chars + charactersIn(joined(partial, partialBytes), 0, partialBytes); },
+    // All that was written kept, a slice of the page's time at a time.
+    settled: () => backlog.settled(),
+    // About how many characters that text holds (the bytes still waiting
+    // counted as characters, which they are at most).
+    get size() {
+      return backlog.size + chars + charactersIn(joined(partial, partialBytes), 0, partialBytes);
+    },
     // How many of the oldest lines were dropped.
-    get dropped() { return dropped; },
+    get dropped() {
+      backlog.settle();
+      return dropped;
+    },
   };
 }
 

@@ -108,3 +108,38 @@ test("a long pass is kept line for line, beyond any screen", () => {
   assert.equal(transcript.text(), written);
   assert.equal(transcript.dropped, 0);
 });
+
+test("kept later, in slices or at a read, it is the same session", async (t) => {
+  const bytes = new TextEncoder().encode(session.repeat(50) + "\u3000\n😀\n");
+  const expected = new TextDecoder().decode(bytes).split("\n").map((line) => line.trimEnd()).join("\n").trimEnd() + "\n";
+  // How many of the waiting pieces are kept after each write (all at a read).
+  const cases = [
+    { what: "none until read", steps: 0 },
+    { what: "one piece a write", steps: 1 },
+    { what: "a read halfway", steps: 0, readAt: 0.5 },
+    { what: "under a limit that drops lines", steps: 1, limit: 2000 },
+  ];
+  for (const c of cases)
+    await t.test(c.what, () => {
+      for (const size of [7, 5000, bytes.length]) {
+        const jobs = [];
+        const transcript = makeTranscript({ soon: (job) => jobs.push(job), blockBytes: 64, limit: c.limit });
+        const reference = makeTranscript({ blockBytes: 64, limit: c.limit });
+        for (let at = 0; at < bytes.length; at += size) {
+          transcript.writeBytes(bytes.slice(at, at + size));
+          reference.writeBytes(bytes.slice(at, at + size));
+          for (let s = 0; s < c.steps && jobs.length; s++)
+            if (!jobs[0](-Infinity))
+              jobs.shift();
+          if (c.readAt && at <= bytes.length * c.readAt && at + size > bytes.length * c.readAt)
+            assert.equal(textOf(transcript), textOf(reference), `read halfway, in pieces of ${size} bytes`);
+        }
+        const text = textOf(transcript);
+        assert.equal(text, textOf(reference), `in pieces of ${size} bytes`);
+        if (!c.limit)
+          assert.equal(text, expected, `in pieces of ${size} bytes`);
+        assert.equal(transcript.dropped, reference.dropped);
+        assert.equal(transcript.size, reference.size);
+      }
+    });
+});
