@@ -28,12 +28,7 @@ export function openTerminal(box, cardWidth) {
   };
   term.loadAddon(fit);
   term.open(box);
-  // The terminal's live region is silenced (reader.mjs tells a screen
-  // reader itself), yet xterm.js would hand it each character printed as
-  // an event: some 170 of the 200 MB a warm 1 MB pass allocated in
-  // Chromium, and its most costly garbage to collect. These are xterm.js's
-  // private parts: one without them is left as it is.
-  term._core?._inputHandler?._onA11yChar?.clearListeners?.();
+  silenceCharacterEvents(term);
   // A phone's Enter key hands a line over: labelled so ("send"), not as a new line.
   box.querySelector(".xterm-helper-textarea").setAttribute("enterkeyhint", "send");
 
@@ -69,6 +64,20 @@ export function openTerminal(box, cardWidth) {
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
   return { term, fitSoon, outputComing };
+}
+
+// The terminal's live region is silenced (reader.mjs tells a screen reader
+// itself), yet xterm.js would hand it each character printed as an event:
+// some 170 of the 200 MB a warm 1 MB pass allocated in Chromium, and its
+// most costly garbage to collect. These are xterm.js's private parts (5.5.0's
+// InputHandler._onA11yChar): one without them is left as it is. True when
+// they were found.
+export function silenceCharacterEvents(term) {
+  const characters = term._core?._inputHandler?._onA11yChar;
+  if (typeof characters?.clearListeners !== "function")
+    return false;
+  characters.clearListeners();
+  return true;
 }
 
 // ---- Ctrl+C drops what the terminal has not yet shown ----

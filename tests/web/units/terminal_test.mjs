@@ -1,10 +1,11 @@
-// Ctrl+C's drop of what xterm.js holds unparsed (dropUnparsed), against the
+// Ctrl+C's drop of what xterm.js holds unparsed (dropUnparsed), and the
+// per-character event left unheard (silenceCharacterEvents), against the
 // page's own xterm.js (xterm.mjs): a write handed over from the callback of
 // the one before, as the page hands the program's output, and a key's task
 // between xterm.js's write tasks.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { dropUnparsed } from "../../../web/src/terminal.mjs";
+import { dropUnparsed, silenceCharacterEvents } from "../../../web/src/terminal.mjs";
 import { loadXterm } from "./xterm.mjs";
 
 const { Terminal, clock } = loadXterm();
@@ -84,4 +85,24 @@ test("with nothing unparsed nothing changes; another xterm.js is left alone", ()
     assert.equal(dropUnparsed(other, () => true), false, before);
     assert.equal(JSON.stringify(other), before, "changed");
   }
+});
+
+// The page's xterm.js must still have the event, or the page would pay for
+// it again without a word: a pinned version that moved it fails here.
+test("the per-character event of screen-reader mode goes unheard; another xterm.js is left alone", async () => {
+  const term = new Terminal({ cols: 20, rows: 5, screenReaderMode: true });
+  const heard = [];
+  const listen = () => term._core._inputHandler._onA11yChar.event((character) => heard.push(character));
+  listen();
+  term.write("ab");
+  await settle(term);
+  assert.deepEqual(heard, ["a", "b"], "the event as this xterm.js raises it");
+  heard.length = 0;
+  assert.equal(silenceCharacterEvents(term), true);
+  term.write("cd");
+  await settle(term);
+  assert.deepEqual(heard, [], "heard after it was silenced");
+  assert.equal(rows(term), "abcd");
+  for (const other of [{}, { _core: {} }, { _core: { _inputHandler: { _onA11yChar: {} } } }])
+    assert.equal(silenceCharacterEvents(other), false, JSON.stringify(other));
 });
