@@ -22,6 +22,9 @@ foreach(name IN LISTS modules)
   file(READ ${module} text)
   string(REGEX REPLACE "\nimport [^\n]*" "" text "\n${text}")
   string(REGEX REPLACE "\nexport " "\n" text "${text}")
+  # Lines that are only a comment stay in the sources: a phone loads the page
+  # without them (some 23 KB).
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "${text}")
   if(text MATCHES "</script|\nimport |\nexport ")
     message(FATAL_ERROR "make_page.cmake: ${module} holds what one script cannot: </script, or an import or export left")
   endif()
