@@ -34,7 +34,9 @@ notices=$(cat "$build_dir/unpacked/$top/THIRD-PARTY-NOTICES.txt")
 expect_readme_links_resolve "$build_dir/unpacked/$top"
 rm -rf "$build_dir/unpacked"
 for module in xterm addon-fit; do
-    license="$build_dir/web/node_modules/@xterm/$module/LICENSE"
+    # As the build unpacked it from web/vendor; without it every notice would match.
+    license="$build_dir/web/vendor/$module/package/LICENSE"
+    [[ -s $license ]] || fail "no $license: the build did not unpack @xterm/$module where this test looks"
     [[ $notices == *"$(cat "$license")"* ]] || fail "the zip's THIRD-PARTY-NOTICES.txt lacks @xterm/$module's MIT notice"
     grep -qF "$(head -n1 "$license")" "$page" && grep -qF 'Permission is hereby granted' "$page" ||
         fail "downunder.html lacks @xterm/$module's MIT notice"
