@@ -226,13 +226,18 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
 
   // The session as text, the line being typed included.
   const sessionText = () => transcript.text(editor.text);
-  // The same as a Blob of UTF-8, from the transcript's own blocks (nothing is
-  // encoded again), copied into Blobs a megabyte at a time with the page free
-  // to run between them: a Blob of a session at the transcript's limit made
-  // at once held Chromium still for most of a second.
-  async function sessionBlob() {
+  // The same as UTF-8, from the transcript's own blocks (nothing is encoded
+  // again), once all that was written is kept; with how many of the oldest
+  // lines the limit had dropped by then, which is what the word when done
+  // says is left out (more may go while the copy or the save is made).
+  async function sessionParts() {
     await transcript.settled();
-    const parts = transcript.bytes(editor.text);
+    return { parts: transcript.bytes(editor.text), dropped: transcript.dropped };
+  }
+  // Those parts as a Blob, copied into Blobs a megabyte at a time with the
+  // page free to run between them: a Blob of a session at the transcript's
+  // limit made at once held Chromium still for most of a second.
+  async function blobSoon(parts) {
     const some = 1024 * 1024; // bytes a task
     const blobs = [];
     for (let at = 0; at < parts.length;) {
@@ -249,8 +254,8 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   }
   // Said when the session's copy or save is done, where a screen reader
   // hears it, with what they left out.
-  function sayDone(done) {
-    say(transcript.dropped ? `${done}。ただし、記録の上限を超えた古い ${transcript.dropped} 行は入っていません。` : `${done}。`);
+  function sayDone(done, dropped) {
+    say(dropped ? `${done}。ただし、記録の上限を超えた古い ${dropped} 行は入っていません。` : `${done}。`);
   }
 
   // A long session is copied through the asynchronous clipboard, handed a
@@ -259,9 +264,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   // was read and decoded by Chromium in one task (0.4 s at the limit), on
   // top of what it does with the text itself.
   const copiedAtOnce = 1024 * 1024; // characters
-  async function sessionTextSoon() {
-    await transcript.settled();
-    const parts = transcript.bytes(editor.text);
+  async function textSoon(parts) {
     const decoder = new TextDecoder();
     const some = 1024 * 1024; // bytes a task
     let text = "";
@@ -280,15 +283,16 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
         typeof ClipboardItem !== "function") {
       copy(term.hasSelection() ? term.getSelection() : sessionText());
-      sayDone("コピーしました");
+      sayDone("コピーしました", transcript.dropped);
       return Promise.resolve(true);
     }
     // Refused, it is not copied at once instead: handing the system tens of
     // megabytes in one copy event held Chromium still for seconds.
     say("コピーしています…");
-    return navigator.clipboard.write([new ClipboardItem({ "text/plain": sessionTextSoon() })]).then(
-      () => {
-        sayDone("コピーしました");
+    const taken = sessionParts();
+    return navigator.clipboard.write([new ClipboardItem({ "text/plain": taken.then(({ parts }) => textSoon(parts)) })]).then(
+      async () => {
+        sayDone("コピーしました", (await taken).dropped);
         return true;
       },
       () => {
@@ -303,14 +307,15 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     const now = new Date();
     const two = (n) => String(n).padStart(2, "0");
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(await sessionBlob());
+    const { parts, dropped } = await sessionParts();
+    link.href = URL.createObjectURL(await blobSoon(parts));
     link.download = `downunder-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
       `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.txt`;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    sayDone("保存しました");
+    sayDone("保存しました", dropped);
   }
 
   document.getElementById("session").addEventListener("click", (event) => {
