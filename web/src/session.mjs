@@ -34,6 +34,9 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   function note(text) {
     term.write(text);
     editor.shown(text);
+    keepWritten(text);
+  }
+  function keepWritten(text) {
     keep(() => {
       reader.answered(text);
       transcript.write(text);
@@ -41,13 +44,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   }
   // The line just taken from the editor, which has drawn it already: the
   // screen's form of it (a Tab as blanks, Ctrl+Z as ^Z) is what is kept.
-  function echoed(end = "") {
-    const text = editor.echo + end;
-    keep(() => {
-      reader.answered(text);
-      transcript.write(text);
-    });
-  }
+  const echoed = (end = "") => keepWritten(editor.echo + end);
 
   // Resolves once the terminal has drawn everything written so far.
   const drawn = () => new Promise((done) => term.write("", done));
@@ -234,22 +231,30 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     await transcript.settled();
     return { parts: transcript.bytes(editor.text), dropped: transcript.dropped };
   }
-  // Those parts as a Blob, copied into Blobs a megabyte at a time with the
-  // page free to run between them: a Blob of a session at the transcript's
-  // limit made at once held Chromium still for most of a second.
-  async function blobSoon(parts) {
+  // Those parts a megabyte or so at a time, with the page free to run
+  // between them: a Blob of a session at the transcript's limit made at once
+  // held Chromium still for most of a second.
+  async function* megabytes(parts) {
     const some = 1024 * 1024; // bytes a task
-    const blobs = [];
-    for (let at = 0; at < parts.length;) {
-      const group = [];
-      for (let bytes = 0; at < parts.length && bytes < some; at++) {
-        group.push(parts[at]);
-        bytes += parts[at].length;
-      }
-      if (blobs.length)
+    let group = [];
+    let bytes = 0;
+    for (const part of parts) {
+      group.push(part);
+      bytes += part.length;
+      if (bytes >= some) {
+        yield group;
+        group = [];
+        bytes = 0;
         await new Promise((next) => setTimeout(next));
-      blobs.push(new Blob(group));
+      }
     }
+    if (group.length)
+      yield group;
+  }
+  async function blobSoon(parts) {
+    const blobs = [];
+    for await (const group of megabytes(parts))
+      blobs.push(new Blob(group));
     return new Blob(blobs, { type: "text/plain;charset=utf-8" });
   }
   // Said when the session's copy or save is done, where a screen reader
@@ -266,15 +271,10 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   const copiedAtOnce = 1024 * 1024; // characters
   async function textSoon(parts) {
     const decoder = new TextDecoder();
-    const some = 1024 * 1024; // bytes a task
     let text = "";
-    for (let at = 0, bytes = 0; at < parts.length; at++) {
-      text += decoder.decode(parts[at], { stream: true });
-      bytes += parts[at].length;
-      if (bytes >= some) {
-        bytes = 0;
-        await new Promise((next) => setTimeout(next));
-      }
+    for await (const group of megabytes(parts)) {
+      for (const part of group)
+        text += decoder.decode(part, { stream: true });
     }
     return text + decoder.decode();
   }
