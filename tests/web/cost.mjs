@@ -482,6 +482,17 @@ async function ctrlCs(engine) {
   return results;
 }
 
+// The most the engine's page processes held, from `before`, sampled each
+// second while `going()`.
+async function peakWhile(engine, before, going) {
+  let peak = before;
+  while (going()) {
+    await sleep(1000);
+    peak = Math.max(peak, engine.memory());
+  }
+  return peak;
+}
+
 async function longPass(engine, ctrlCTimes) {
   const tab = await openPage(engine);
   const terminal = await tab.evaluate(terminalState, terminalOptions);
@@ -489,11 +500,7 @@ async function longPass(engine, ctrlCTimes) {
   await tab.evaluate(recordFrames);
   await tab.evaluate(() => { term.input("100 1000000\r"); });
   const start = Date.now();
-  let peak = before;
-  while (Date.now() - start < longSeconds * 1000) {
-    await sleep(1000);
-    peak = Math.max(peak, engine.memory());
-  }
+  const peak = await peakWhile(engine, before, () => Date.now() - start < longSeconds * 1000);
   const seen = await tab.evaluate(framesSeen);
   await tab.evaluate(catchCtrlC);
   await tab.ctrlC();
@@ -541,13 +548,9 @@ async function aloneLong(engine, { growth, options, cols, rows }) {
   while (!(await tab.evaluate(() => typeof term === "object" && typeof pass === "object")))
     await sleep(50);
   const before = engine.memory();
-  let peak = before;
   let finished = false;
   const writing = tab.evaluate(aloneLongPass, longSeconds).finally(() => { finished = true; });
-  while (!finished) {
-    await sleep(1000);
-    peak = Math.max(peak, engine.memory());
-  }
+  const peak = await peakWhile(engine, before, () => !finished);
   const { written, heap } = await writing;
   await tab.close();
   const aloneGrowth = peak - before;
