@@ -103,6 +103,10 @@ export async function screenReaderChecks(engine) {
     await page.keyboard.type("100 50");
     await page.keyboard.press("Enter");
     await waitForPrompts(tab, 3);
+    // The pass is told once the page has split it, in an idle moment, which
+    // a loaded machine can put off; then a while longer for a second telling.
+    await waitFor(tab, (word) => window.liveTexts.polite.some((text) => text.includes(word)),
+      ["100枚、50回の配り直しを表示しました"], "a 100 50 pass told politely");
     await sleep(500);
     const { assertive, polite } = await tab.evaluate(() => window.liveTexts);
     const flooded = assertive.filter((text) => rowText.test(text) || text.includes("回目"));
