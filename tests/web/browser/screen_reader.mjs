@@ -28,7 +28,8 @@ export async function screenReaderChecks(engine) {
 
   // After 5 2, the terminal's rows a screen reader moves through end with the
   // last line: no empty rows after it. Then Ctrl+D: the end is told, and the
-  // prompt it ended is not told again as if the program asked once more.
+  // prompt it ended is not told again as if the program asked once more;
+  // Enter then starts a run whose first prompt is told.
   {
     const page = await engine.openBare({ beforeLoad: recordLiveRegions });
     const tab = { page, evaluate: (fn, ...args) => page.evaluate(`(${fn}).apply(null, ${JSON.stringify(args)})`) };
@@ -56,10 +57,18 @@ export async function screenReaderChecks(engine) {
     await page.keyboard.press("KeyD");
     await page.keyboard.up("Control");
     await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "Ctrl+D: the end told");
-    await sleep(300); // what a live region would still get, it gets by then
+    // The page tells the prompts in an idle moment, in order: once the next
+    // run's first prompt is told, a prompt wrongly told again at the end
+    // would have been told before it.
+    await page.keyboard.press("Enter");
+    const started = "Ctrl+Cで終了します"; // told before a run's first prompt (or after a pass)
+    await waitFor(tab, (at, word) => window.liveTexts.polite.slice(at).some((text) => text.includes(word)),
+      [before, started], "the next run's first prompt told");
     const told = (await tab.evaluate(() => window.liveTexts.polite)).slice(before);
-    if (!told.some((text) => text.includes("終了")) || told.some((text) => text.includes(cardPrompt.trim())))
-      fail(`after Ctrl+D a screen reader was told ${JSON.stringify(told)}: the end, and not the prompt again`);
+    const end = told.findIndex((text) => text.includes("終了"));
+    if (end < 0 || told.filter((text) => text.includes(cardPrompt.trim())).length !== 1 ||
+        told.findIndex((text) => text.includes(cardPrompt.trim())) < end)
+      fail(`after Ctrl+D, then Enter, a screen reader was told ${JSON.stringify(told)}: the end, then the next run's prompt once`);
     await page.close();
   }
 
