@@ -5,8 +5,10 @@
 // fresh instance of it; one that is over (a run before a restart, a run
 // stopped by Ctrl+C) is answered by nothing.
 //
-//   show(text, bytes, taken): a piece of what the program wrote, as text and
-//         as bytes, for the terminal, which calls taken once it has parsed it
+//   show(line, bytes, taken): a piece of what the program wrote, as bytes, for
+//         the terminal, which calls taken once it has parsed it; and its last
+//         line as text, from its last line feed on if it has one (all the
+//         line editor needs: making text of a whole pass cost WebKit dearly)
 //   unshow(): drops the pieces the terminal has not parsed yet, if it can
 //         (their taken is then never called); true if it holds none now
 //   waits: the program waits for input, all it wrote shown
@@ -54,6 +56,13 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
   let writing = null;       // wakes the program's write
   let onShown = [];         // called once the terminal has parsed all of it
   const whenShown = (then) => (queued || ahead ? onShown.push(then) : then());
+  function lastLine(bytes) {
+    const end = bytes.lastIndexOf(0x0a);
+    if (end < 0)
+      return decoder.decode(bytes, { stream: true });
+    decoder = new TextDecoder(); // what came before the line feed is not needed
+    return "\n" + decoder.decode(bytes.subarray(end + 1), { stream: true });
+  }
   function handOut() {
     while (queue.length && !ahead) {
       const bytes = queue[0].subarray(0, piece);
@@ -63,7 +72,7 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
         queue[0] = queue[0].subarray(bytes.length);
       queued -= bytes.length;
       ahead += bytes.length;
-      show(decoder.decode(bytes, { stream: true }), bytes, () => {
+      show(lastLine(bytes), bytes, () => {
         ahead -= bytes.length;
         handOut();
       });

@@ -29,8 +29,6 @@ function start() {
   const editor = makeLineEditor(term);
   // The screen reader's split and the kept session wait until the output is out.
   const soon = makeIdle(() => bridge.busy);
-  const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"),
-    () => bridge.busy, soon);
   const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
   const transcript = makeTranscript({
     limit: keptLimit,
@@ -38,13 +36,15 @@ function start() {
     dropping: () => say(`記録が上限（約 ${Math.round(keptLimit / 1e4).toLocaleString("ja-JP")} 万文字）に達したため、古い行から消しています。` +
       "すべてコピーと保存には新しい方の行が入ります。"),
   });
+  const reader = makeReader(box, document.getElementById("announcer"), document.getElementById("output-copy"),
+    transcript, () => bridge.busy, soon);
   const copy = makeClipboard();
   const session = makeSession({ term, fitSoon, outputComing, editor, reader, transcript, say, copy });
   const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
   const bridge = makeBridge({
-    show: (text, bytes, taken) => {
+    show: (line, bytes, taken) => {
       outputComing(true);
-      session.show(text, bytes, taken);
+      session.show(line, bytes, taken);
     },
     unshow: session.unshow,
     waits: () => {

@@ -4,13 +4,15 @@
 // waits for input, what it said since is told once, politely (the split:
 // reader_split.mjs). The whole output stays readable in a copy beside the
 // terminal, hidden from sight, where each pass's 「試行前：」 and each 「n回目:」
-// is a heading.
-import { makeReaderSplit, startHeading, trialHeading } from "./reader_split.mjs";
+// is a heading. The copy's lines are the kept session's (transcript.mjs),
+// taken when the program waits: nothing of a pass is held twice meanwhile.
+import { makeReaderSplit, linesForCopy, startHeading, trialHeading } from "./reader_split.mjs";
 import { makeBacklog } from "./idle.mjs";
 
+//   transcript: the kept session, whose lines the copy shows
 //   busy(): whether output is still on its way to the terminal
 //   soon: when the split is done (idle.mjs); without it, as the output comes
-export function makeReader(box, announcer, mirror, busy = () => false, soon = null) {
+export function makeReader(box, announcer, mirror, transcript, busy = () => false, soon = null) {
   const liveRegion = box.querySelector(".live-region");
   if (liveRegion) {
     liveRegion.setAttribute("aria-live", "off");
@@ -48,20 +50,10 @@ export function makeReader(box, announcer, mirror, busy = () => false, soon = nu
     hideEmptyRowsAtEnd();
   }
 
-  // The copy: lines waiting to be put in, at most `kept` of them shown.
+  // The copy: at most the newest `kept` lines are shown; `copied` is the
+  // number, in the kept session, of the first line not yet taken.
   const kept = 10000;
-  let waiting = [];
-
-  // Only the newest `kept` ever reach the copy; holding up to twice as many
-  // in a long pass kept some 10 MB more of the output's text (each line a
-  // slice that holds the whole piece of output it was cut from).
-  function mirrorLines(lines) {
-    if (!lines.length)
-      return;
-    waiting.push(...lines);
-    if (waiting.length > kept + batch)
-      waiting = waiting.slice(-kept);
-  }
+  let copied = 0;
 
   // Laying out its text is the costliest thing the page does (500 lines of a
   // 100-card pass take longer to lay out than xterm.js takes to parse them),
@@ -75,15 +67,13 @@ export function makeReader(box, announcer, mirror, busy = () => false, soon = nu
   const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
     : (then) => setTimeout(() => requestAnimationFrame(then));
   let lastOutput = 0;
-  let adding = [];        // lines taken from `waiting`, not yet in the copy
+  let taking = false;     // the program waited: the lines since are to be taken
+  let adding = [];        // lines taken, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
   function flush() {
-    adding = adding.concat(waiting);
-    waiting = [];
-    if (adding.length > kept)
-      adding = adding.slice(-kept);
+    taking = true;
     addingFrame ||= whenIdle(addBatch);
   }
   function addBatch() {
@@ -92,6 +82,16 @@ export function makeReader(box, announcer, mirror, busy = () => false, soon = nu
       return;
     }
     addingFrame = 0;
+    if (taking) {
+      // The split first, so that its line not yet ended follows these lines.
+      taking = false;
+      backlog.settle();
+      const { lines, next } = transcript.linesFrom(copied, kept);
+      copied = next;
+      adding = adding.concat(linesForCopy(lines));
+      if (adding.length > kept)
+        adding = adding.slice(-kept);
+    }
     const lines = adding.slice(0, batch);
     adding = adding.slice(lines.length);
     tentative?.remove();
@@ -129,7 +129,7 @@ export function makeReader(box, announcer, mirror, busy = () => false, soon = nu
 
   // What the terminal was given, split when the page is idle, in order: a
   // wait is told once what came before it is split, after the output is on
-  // the screen. Output in pieces of some 16,000 characters.
+  // the screen. Output in pieces of 16 KiB.
   function waited() {
     const told = split.waits();
     flush();
@@ -139,22 +139,23 @@ export function makeReader(box, announcer, mirror, busy = () => false, soon = nu
     message.textContent = told;
     announcer.replaceChildren(message);
   }
-  const backlog = makeBacklog(([what, text]) => {
+  const backlog = makeBacklog(([what, data]) => {
     if (what === "output")
-      mirrorLines(split.output(text));
+      split.output(data);
     else if (what === "answered")
-      mirrorLines(split.answered(text));
+      split.answered(data);
     else
       waited();
-  }, { soon, limit: 8 * 1024 * 1024, sizeOf: ([, text]) => text.length });
+  }, { soon, limit: 8 * 1024 * 1024, sizeOf: ([, data]) => data.length });
   const piece = 16 * 1024;
 
   return {
-    // The program's output, as the terminal shows it.
-    output(text) {
+    // The program's output, as the UTF-8 bytes the terminal was given; they
+    // must not change.
+    output(bytes) {
       lastOutput = performance.now();
-      for (let at = 0; at < text.length; at += piece)
-        backlog.add(["output", text.slice(at, at + piece)]);
+      for (let at = 0; at < bytes.length; at += piece)
+        backlog.add(["output", bytes.subarray(at, at + piece)]);
     },
     // A line handed over, as the terminal echoed it after the prompt.
     answered(text) { backlog.add(["answered", text]); },

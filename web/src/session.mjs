@@ -49,21 +49,22 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   // Resolves once the terminal has drawn everything written so far.
   const drawn = () => new Promise((done) => term.write("", done));
 
-  // The program's output; the line being typed moves below it. The editor
-  // follows it at once: what it draws goes to the terminal behind it.
-  function show(text, bytes, taken) {
+  // The program's output (`line`, its last line as text); the line being
+  // typed moves below it. The editor follows it at once: what it draws goes
+  // to the terminal behind it.
+  function show(line, bytes, taken) {
     editor.hide();
-    const piece = { text, bytes, before: editor.logicalLine };
+    const piece = { bytes, before: editor.logicalLine };
     unparsed.push(piece);
     term.write(bytes, () => {
       unparsed.shift(); // this piece: the terminal parses in order
-      reader.output(text);
+      reader.output(bytes);
       transcript.writeBytes(bytes);
       while (unparsed.length && typeof unparsed[0] === "function")
         unparsed.shift()();
       taken();
     });
-    editor.shown(text);
+    editor.shown(line);
     editor.show();
   }
   // Ctrl+C: the pieces the terminal has not parsed go, if nothing else waits

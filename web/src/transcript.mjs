@@ -26,6 +26,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
   const blocks = [];
   let chars = 0;         // of the lines kept, each with its line feed
   let dropped = 0;
+  let ended = 0;         // lines, the dropped ones among them
   let partial = [];      // the line not yet ended, as the pieces it came in
   let partialBytes = 0;
 
@@ -57,6 +58,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     block.fill += end - start;
     block.bytes[block.fill++] = 0x0a;
     block.ends.push(block.fill);
+    ended++;
     const length = charactersIn(bytes, start, end);
     block.lengths.push(length);
     chars += length + 1;
@@ -130,6 +132,28 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     text(typing = "") {
       const decoder = new TextDecoder();
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
+    },
+    // The lines kept from the one numbered `from` (the first is 0, dropped
+    // lines counted) as text, at most the newest `most`; and the number of
+    // the next line to end.
+    linesFrom(from, most = Infinity) {
+      backlog.settle();
+      const first = Math.max(from, dropped, ended - most);
+      const decoder = new TextDecoder();
+      const lines = [];
+      let number = dropped; // of the block's first line kept
+      for (const block of blocks) {
+        const count = block.ends.length - block.first;
+        if (number + count > first) {
+          const text = decoder.decode(block.bytes.subarray(startOf(block, block.first + Math.max(first - number, 0)), block.fill));
+          const some = text.split("\n");
+          some.pop(); // after the last line's line feed
+          for (const line of some)
+            lines.push(line);
+        }
+        number += count;
+      }
+      return { lines, next: ended };
     },
     // All that was written kept, a slice of the page's time at a time.
     settled: () => backlog.settled(),

@@ -2,12 +2,21 @@
 // prompt it waits at, and the lines for its copy; never an answer read back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { makeReaderSplit } from "../../../web/src/reader_split.mjs";
+import { makeReaderSplit, linesForCopy } from "../../../web/src/reader_split.mjs";
+
+// The split reads the program's output as the UTF-8 the terminal is given.
+const utf8 = (text) => new TextEncoder().encode(text);
+function splitOf() {
+  const split = makeReaderSplit();
+  const output = split.output;
+  split.output = (text) => output(utf8(text));
+  return split;
+}
 
 const pass = "試行前：\n    1    2    3    4    5\n1回目:\n    1    3    5    4    2\n2回目:\n    1    5    2    4    3\n";
 
 test("a session told at each wait", async (t) => {
-  const split = makeReaderSplit();
+  const split = splitOf();
   await t.test("the first prompt, with the line before it", () => {
     split.output("Ctrl+Cで終了します\nカード枚数：m = ");
     assert.equal(split.waits(), "Ctrl+Cで終了します カード枚数：m =");
@@ -28,30 +37,33 @@ test("a session told at each wait", async (t) => {
 });
 
 test("the lines for the copy: no blank ones, headings on lines of their own", () => {
-  const split = makeReaderSplit();
-  const lines = [
-    ...split.output("Ctrl+Cで終了します\nカード枚数：m = "),
-    ...split.answered("5 2\n"),
-    // An answer typed ahead: the heading follows the prompt on its line.
-    ...split.output("試行回数：n = 試行前：\n    1    2\n\n"),
-  ];
-  assert.deepEqual(lines, ["Ctrl+Cで終了します", "カード枚数：m = 5 2", "試行回数：n = ", "試行前：", "    1    2"]);
-  assert.equal(split.partial, "");
+  // An answer typed ahead: the heading follows the prompt on its line.
+  const session = ["Ctrl+Cで終了します", "カード枚数：m = 5 2", "試行回数：n = 試行前：", "    1    2", "", "   ", "試行前："];
+  assert.deepEqual(linesForCopy(session),
+    ["Ctrl+Cで終了します", "カード枚数：m = 5 2", "試行回数：n = ", "試行前：", "    1    2", "試行前："]);
 });
 
 test("a pass in any pieces is counted the same", () => {
   const text = "カード枚数：m = 100\n" + "試行前：\n" + "    1".repeat(100) + "\n" +
     Array.from({ length: 30 }, (_, i) => `${i + 1}回目:\n` + "    1".repeat(100) + "\n").join("") + "カード枚数：m = ";
-  for (const size of [1, 5, 333, text.length]) {
+  // In bytes, so that a piece may end within a character.
+  const bytes = utf8(text);
+  for (const size of [1, 5, 333, bytes.length]) {
     const split = makeReaderSplit();
-    for (let at = 0; at < text.length; at += size)
-      split.output(text.slice(at, at + size));
+    for (let at = 0; at < bytes.length; at += size)
+      split.output(bytes.subarray(at, at + size));
     assert.equal(split.waits(), "カード枚数：m = 100 100枚、30回の配り直しを表示しました。 カード枚数：m =", `in pieces of ${size}`);
   }
 });
 
+test("what looks like a pass outside one is told as it is", () => {
+  const split = splitOf();
+  split.output("x\n1回目:\n    1    2\n\n  -  \nカード枚数：m = ");
+  assert.equal(split.waits(), "x 1回目: 1    2 - カード枚数：m =");
+});
+
 test("the end of the input is not told as a new question", () => {
-  const split = makeReaderSplit();
+  const split = splitOf();
   split.output("Ctrl+Cで終了します\nカード枚数：m = ");
   assert.equal(split.waits(), "Ctrl+Cで終了します カード枚数：m =");
   // Ctrl+D: the program ends the prompt's line and stops.

@@ -98,6 +98,28 @@ test("past its limit the oldest lines go, whole, and that is said once", () => {
   }
 });
 
+test("the lines from a number on: those kept, the newest at most, numbered across what was dropped", () => {
+  const lines = Array.from({ length: 50 }, (_, i) => `line ${i}` + "回".repeat(i % 3));
+  for (const blockBytes of blockSizes) {
+    const blocks = `blocks of ${blockBytes ?? "many"} bytes`;
+    const transcript = makeTranscript({ limit: 200, blockBytes });
+    for (const line of lines)
+      transcript.write(line + "\n");
+    transcript.write("a line not yet ended");
+    const kept = lines.length - transcript.dropped;
+    assert.ok(transcript.dropped > 0 && kept > 5, blocks);
+    for (const [from, most, expected] of [
+      [0, Infinity, lines.slice(-kept)],     // dropped lines are not there
+      [45, Infinity, lines.slice(45)],
+      [0, 3, lines.slice(-3)],
+      [48, 5, lines.slice(48)],
+      [50, Infinity, []],                    // none ended since
+    ]) {
+      assert.deepEqual(transcript.linesFrom(from, most), { lines: expected, next: 50 }, `from ${from}, at most ${most}, ${blocks}`);
+    }
+  }
+});
+
 test("a long pass is kept line for line, beyond any screen", () => {
   const transcript = makeTranscript();
   const row = "    1".repeat(100);
