@@ -15,7 +15,7 @@
 //   ended: the run is over; failed(reason, started): it could not start or stopped
 export function makeBridge({ show, unshow = () => false, waits, ended, failed }) {
   const encoder = new TextEncoder();
-  let decoder = new TextDecoder(); // each run's own: a stopped run may leave half a character
+  let decoder = new TextDecoder("utf-8", { ignoreBOM: true }); // each run's own: a stopped run may leave half a character
   const typed = [];         // lines handed over and not yet read, as UTF-8
   let waiting = null;       // wakes the program's read
   let inputEnded = false;   // Ctrl+D on an empty line: reads take what is left, then nothing
@@ -60,7 +60,7 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
     const end = bytes.lastIndexOf(0x0a);
     if (end < 0)
       return decoder.decode(bytes, { stream: true });
-    decoder = new TextDecoder(); // what came before the line feed is not needed
+    decoder = new TextDecoder("utf-8", { ignoreBOM: true }); // what came before the line feed is not needed
     return "\n" + decoder.decode(bytes.subarray(end + 1), { stream: true });
   }
   function handOut() {
@@ -184,7 +184,7 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
     start() {
       typed.length = 0;
       dropOutput();
-      decoder = new TextDecoder();
+      decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       waiting = null;
       inputEnded = false;
       interrupted = false;

@@ -72,6 +72,12 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
+  let gone = false;       // lines were never taken: what the copy holds is older still
+  function cutNote() {
+    const note = document.createElement("p");
+    note.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
+    return note;
+  }
   function flush() {
     taking = true;
     addingFrame ||= whenIdle(addBatch);
@@ -87,6 +93,10 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       taking = false;
       backlog.settle();
       const { lines, next } = transcript.linesFrom(copied, kept);
+      if (next - copied > lines.length) {
+        gone = true;
+        adding = [];
+      }
       copied = next;
       adding = adding.concat(linesForCopy(lines));
       if (adding.length > kept)
@@ -108,6 +118,10 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       tentative.textContent = split.partial;
       added.append(tentative);
     }
+    if (gone) {
+      gone = false;
+      mirror.replaceChildren(cut ??= cutNote());
+    }
     mirror.append(added);
     // The oldest lines go, and the copy says so where it begins.
     const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
@@ -118,8 +132,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       range.deleteContents();
       if (!cut) {
         mirror.firstElementChild.remove();
-        cut = document.createElement("p");
-        cut.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
+        cut = cutNote();
         mirror.prepend(cut);
       }
     }

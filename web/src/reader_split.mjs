@@ -60,7 +60,9 @@ export function makeReaderSplit() {
   let said = [];          // what is told at the next wait
   let pass = null;        // {cards, trials} while its rows come
   let rowZero = false;
-  const decoder = new TextDecoder(); // the line not yet ended may end in half a character
+  // The line not yet ended may end in half a character; a line is decoded
+  // afresh, and a mark at its start is kept, as it was written.
+  const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
   function endPass() {
     if (pass)

@@ -271,7 +271,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   // top of what it does with the text itself.
   const copiedAtOnce = 1024 * 1024; // characters
   async function textSoon(parts) {
-    const decoder = new TextDecoder();
+    const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
     let text = "";
     for await (const group of megabytes(parts)) {
       for (const part of group)

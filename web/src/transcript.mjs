@@ -99,7 +99,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
   }
 
   // The last line, with what is being typed on it.
-  const lastLine = (typing) => (new TextDecoder().decode(joined(partial, partialBytes)) + typing).trimEnd();
+  const lastLine = (typing) => (new TextDecoder("utf-8", { ignoreBOM: true }).decode(joined(partial, partialBytes)) + typing).trimEnd();
 
   return {
     // The program's output, as the UTF-8 bytes it wrote, any part of a line at a time.
@@ -130,7 +130,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     },
     // The same as text.
     text(typing = "") {
-      const decoder = new TextDecoder();
+      const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
     // The lines kept from the one numbered `from` (the first is 0, dropped
@@ -139,7 +139,7 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     linesFrom(from, most = Infinity) {
       backlog.settle();
       const first = Math.max(from, dropped, ended - most);
-      const decoder = new TextDecoder();
+      const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       const lines = [];
       let number = dropped; // of the block's first line kept
       for (const block of blocks) {

@@ -52,6 +52,9 @@ export async function screenReaderChecks(engine) {
     const last = rows.findLastIndex((row) => row !== "");
     if (!rows.length || last !== rows.length - 1 || !rows[last].startsWith(cardPrompt.trim()))
       fail(`after 5 2 the terminal's rows for a screen reader end ${JSON.stringify(rows.slice(-4))} (${rows.length - 1 - last} empty after the last line)`);
+    // What the pass told, in an idle moment, is told before the end.
+    await waitFor(tab, (word) => window.liveTexts.polite.some((text) => text.includes(word)),
+      ["5枚、2回の配り直しを表示しました"], "a 5 2 pass told politely");
     const before = await tab.evaluate(() => window.liveTexts.polite.length);
     await page.keyboard.down("Control");
     await page.keyboard.press("KeyD");
@@ -100,6 +103,24 @@ export async function screenReaderChecks(engine) {
         fail(`the accessibility tree does not hold "${shown}"`);
     if (!nodes.some((node) => node.role === "status"))
       fail("the page has no live region (role status) for its messages");
+    await tab.close();
+  }
+
+  // A pass of more lines than the copy keeps, half of them blank (no cards):
+  // the copy says where older lines went, and then holds the newest trials
+  // without a gap, up to the last.
+  {
+    const tab = await engine.open();
+    await answer(tab, [{ atPrompt: 0, text: "0 20000\n" }], tab.type);
+    await waitFor(tab, () => document.getElementById("output-copy").textContent.includes("20000回目:"), [],
+      "the copy of a 0 20000 pass");
+    const copy = await tab.evaluate(() => [...document.getElementById("output-copy").children].map((line) => line.textContent));
+    const trials = copy.filter((line) => /^\d+回目:$/.test(line)).map((line) => parseInt(line, 10));
+    const gap = trials.findIndex((trial, i) => i > 0 && trial !== trials[i - 1] + 1);
+    if (!copy[0].includes("これより前の出力は") || copy.includes("試行前：") || gap >= 0 || trials.at(-1) !== 20000)
+      fail(`the copy of a 0 20000 pass begins ${JSON.stringify(copy.slice(0, 3))}` +
+        (gap >= 0 ? `, and goes from ${trials[gap - 1]}回目: to ${trials[gap]}回目:` : "") +
+        `: not the word that older lines went, then the newest trials in order`);
     await tab.close();
   }
 

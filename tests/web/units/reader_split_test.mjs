@@ -60,6 +60,9 @@ test("what looks like a pass outside one is told as it is", () => {
   const split = splitOf();
   split.output("x\n1回目:\n    1    2\n\n  -  \nカード枚数：m = ");
   assert.equal(split.waits(), "x 1回目: 1    2 - カード枚数：m =");
+  // A byte-order mark is a character of the line it begins, as written.
+  split.output("\n試行前：\n    1    2\n\ufeff1回目:\n    2    1\nカード枚数：m = ");
+  assert.equal(split.waits(), "2枚、0回の配り直しを表示しました。 1回目: 2    1 カード枚数：m =");
 });
 
 test("the end of the input is not told as a new question", () => {

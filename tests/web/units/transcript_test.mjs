@@ -34,8 +34,10 @@ test("the text kept is the text written, in whatever pieces it came", () => {
 });
 
 test("the program's bytes are kept as its text would be, cut anywhere, inside a character too", () => {
-  const bytes = new TextEncoder().encode(session + "\u3000\n終わり\u00a0 \n😀\n");
-  const expected = (session + "\u3000\n終わり\u00a0 \n😀\n").split("\n").map((line) => line.trimEnd()).join("\n").trimEnd() + "\n";
+  // A byte-order mark that begins a line is a character of it, kept.
+  const written = "\ufeff先頭\n" + session + "\u3000\n終わり\u00a0 \n😀\n";
+  const bytes = new TextEncoder().encode(written);
+  const expected = written.split("\n").map((line) => line.trimEnd()).join("\n").trimEnd() + "\n";
   for (const blockBytes of blockSizes)
     for (const size of [1, 2, 5, 64, bytes.length]) {
       const transcript = makeTranscript({ blockBytes });
@@ -43,6 +45,7 @@ test("the program's bytes are kept as its text would be, cut anywhere, inside a 
         transcript.writeBytes(bytes.slice(at, at + size));
       assert.equal(textOf(transcript), expected, `in pieces of ${size} bytes, blocks of ${blockBytes ?? "many"} bytes`);
       assert.equal(transcript.size, expected.length, `its size, in pieces of ${size} bytes`);
+      assert.deepEqual(transcript.linesFrom(0).lines, expected.split("\n").slice(0, -1), `its lines, in pieces of ${size} bytes`);
     }
 });
 
