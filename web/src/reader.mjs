@@ -143,8 +143,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   // What the terminal was given, split when the page is idle, in order: a
   // wait is told once what came before it is split, after the output is on
   // the screen. Output in pieces of 16 KiB.
-  function waited() {
-    const told = split.waits();
+  function waited(over) {
+    const told = over ? split.ended() : split.waits();
     flush();
     if (!told)
       return;
@@ -158,7 +158,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     else if (what === "answered")
       split.answered(data);
     else
-      waited();
+      waited(what === "ended");
   }, { soon, limit: 8 * 1024 * 1024, sizeOf: ([, data]) => data.length });
   const piece = 16 * 1024;
 
@@ -174,5 +174,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     answered(text) { backlog.add(["answered", text]); },
     // The program waits for input: it is told what was said since.
     waits() { backlog.add(["waits", ""]); },
+    // The run is over: the same.
+    ended() { backlog.add(["ended", ""]); },
   };
 }

@@ -57,6 +57,7 @@ export function makeReaderSplit() {
   const row = /^[\d -]+$/;
   let partial = "";       // the line not yet ended: a prompt, and an answer typed to it
   let told = 0;           // how much of `partial` has been told
+  let waiting = false;    // the program waits for input: what is typed answers it
   let said = [];          // what is told at the next wait
   let pass = null;        // {cards, trials} while its rows come
   let rowZero = false;
@@ -112,6 +113,7 @@ export function makeReaderSplit() {
   return {
     // The program's output, as the UTF-8 bytes the terminal was given.
     output(bytes) {
+      waiting = false;
       let end = bytes.indexOf(0x0a);
       if (end < 0) {
         partial += decoder.decode(bytes, { stream: true });
@@ -126,21 +128,33 @@ export function makeReaderSplit() {
       partial = decoder.decode(bytes.subarray(start), { stream: true });
     },
     // A line handed over, as the terminal echoed it after the prompt, or the
-    // page's own words. An answer is not told back.
+    // page's own words. An answer is not told back. A line typed ahead while
+    // the program writes breaks its line only on the screen: the program's
+    // line goes on after it (a pass cut inside a heading was told row by row).
     answered(text) {
-      const lines = (partial + decoder.decode() + text).split("\n");
-      partial = lines.pop();
+      if (!waiting)
+        return;
+      const written = partial + decoder.decode() + text;
+      partial = written.slice(written.lastIndexOf("\n") + 1);
       told = partial.length;
     },
     // The program waits for input: what to tell of what was said since ("" for nothing).
     waits() {
       endPass();
+      waiting = true;
       if (partial.slice(told).trim())
         said.push(partial.slice(told).trim());
       told = partial.length;
       const message = said.join(" ");
       said = [];
       return message;
+    },
+    // The run is over: the same, but a line the program broke off as it wrote
+    // (stopped by Ctrl+C) is not told.
+    ended() {
+      if (!waiting)
+        told = partial.length;
+      return this.waits();
     },
     // The line not yet ended, as shown.
     get partial() { return partial; },

@@ -95,7 +95,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
       editor.take({ remember: false });
       echoed();
     }
-    keep(() => reader.waits());
+    keep(() => reader.ended());
     if (cannotStart)
       term.write("\x1b[?25l");
     else

@@ -56,6 +56,28 @@ test("a pass in any pieces is counted the same", () => {
   }
 });
 
+test("a line typed ahead, or Ctrl+C, wherever it breaks a pass on the screen", () => {
+  const text = "試行前：\n" + "    1".repeat(10) + "\n" +
+    Array.from({ length: 12 }, (_, i) => `${i + 1}回目:\n` + "    1".repeat(10) + "\n").join("");
+  const bytes = utf8(text);
+  const rest = utf8("Ctrl+Cで終了します\nカード枚数：m = ");
+  for (let cut = 1; cut < bytes.length; cut++) {
+    // Typed ahead: echoed where the output stands, and the pass goes on.
+    const ahead = makeReaderSplit();
+    ahead.output(bytes.subarray(0, cut));
+    ahead.answered("5 2\n");
+    ahead.output(bytes.subarray(cut));
+    ahead.output(rest);
+    assert.equal(ahead.waits(), "10枚、12回の配り直しを表示しました。 Ctrl+Cで終了します カード枚数：m =", `typed ahead at byte ${cut}`);
+    // Ctrl+C: the pass so far is told, and not the part of a line it broke off.
+    const stopped = makeReaderSplit();
+    stopped.output(bytes.subarray(0, cut));
+    stopped.answered("^C\n");
+    assert.match(stopped.ended(), cut < utf8("試行前：\n").length ? /^$/ : /^\d+枚、\d+回の配り直しを表示しました。$/,
+      `Ctrl+C at byte ${cut}`);
+  }
+});
+
 test("what looks like a pass outside one is told as it is", () => {
   const split = splitOf();
   split.output("x\n1回目:\n    1    2\n\n  -  \nカード枚数：m = ");
