@@ -129,10 +129,10 @@ export function makeReaderSplit() {
     },
     // A line handed over, as the terminal echoed it after the prompt, or the
     // page's own words. An answer is not told back. A line typed ahead while
-    // the program writes breaks its line only on the screen: the program's
-    // line goes on after it (a pass cut inside a heading was told row by row).
+    // a pass prints breaks the pass's line only on the screen: it goes on
+    // after it (cut inside a heading, the pass was told row by row).
     answered(text) {
-      if (!waiting)
+      if (!waiting && pass)
         return;
       const written = partial + decoder.decode() + text;
       partial = written.slice(written.lastIndexOf("\n") + 1);
@@ -152,8 +152,10 @@ export function makeReaderSplit() {
     // The run is over: the same, but a line the program broke off as it wrote
     // (stopped by Ctrl+C) is not told.
     ended() {
-      if (!waiting)
+      if (!waiting) {
+        partial += decoder.decode();
         told = partial.length;
+      }
       return this.waits();
     },
     // The line not yet ended, as shown.

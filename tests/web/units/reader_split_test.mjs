@@ -61,7 +61,7 @@ test("a line typed ahead, or Ctrl+C, wherever it breaks a pass on the screen", (
     Array.from({ length: 12 }, (_, i) => `${i + 1}回目:\n` + "    1".repeat(10) + "\n").join("");
   const bytes = utf8(text);
   const rest = utf8("Ctrl+Cで終了します\nカード枚数：m = ");
-  for (let cut = 1; cut < bytes.length; cut++) {
+  for (let cut = utf8("試行前：\n").length; cut < bytes.length; cut++) {
     // Typed ahead: echoed where the output stands, and the pass goes on.
     const ahead = makeReaderSplit();
     ahead.output(bytes.subarray(0, cut));
@@ -73,8 +73,24 @@ test("a line typed ahead, or Ctrl+C, wherever it breaks a pass on the screen", (
     const stopped = makeReaderSplit();
     stopped.output(bytes.subarray(0, cut));
     stopped.answered("^C\n");
-    assert.match(stopped.ended(), cut < utf8("試行前：\n").length ? /^$/ : /^\d+枚、\d+回の配り直しを表示しました。$/,
-      `Ctrl+C at byte ${cut}`);
+    assert.match(stopped.ended(), /^\d+枚、\d+回の配り直しを表示しました。$/, `Ctrl+C at byte ${cut}`);
+    // The next run begins on a line of its own, and nothing of the broken one is told.
+    stopped.answered("［終了しました。Enter でもう一度］\n");
+    stopped.output(rest);
+    assert.equal(stopped.waits(), "Ctrl+Cで終了します カード枚数：m =", `Ctrl+C at byte ${cut}, then a new run`);
+  }
+  // Typed ahead as the prompt after a pass was shown: it answers that prompt.
+  for (const [answer, after, told] of [
+    ["5\n", "試行回数：n = ", "10枚、12回の配り直しを表示しました。 Ctrl+Cで終了します 試行回数：n ="],
+    ["x\n", "整数を入力してください\nカード枚数：m = ", "10枚、12回の配り直しを表示しました。 Ctrl+Cで終了します 整数を入力してください カード枚数：m ="],
+  ]) {
+    const split = makeReaderSplit();
+    split.output(bytes);
+    split.output(rest);
+    split.answered(answer);
+    split.output(utf8(after));
+    assert.equal(split.waits(), told, `${JSON.stringify(answer)} typed ahead`);
+    assert.equal(split.partial, after.slice(after.lastIndexOf("\n") + 1), `the line shown after ${JSON.stringify(answer)}`);
   }
 });
 
