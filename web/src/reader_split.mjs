@@ -55,6 +55,7 @@ function kindOf(bytes, start, end) {
 
 export function makeReaderSplit() {
   const row = /^[\d -]+$/;
+  const asking = / = $/; // where the program asks: 「カード枚数：m = 」, 「試行回数：n = 」
   let partial = "";       // the line not yet ended: a prompt, and an answer typed to it
   let told = 0;           // how much of `partial` has been told
   let waiting = false;    // the program waits for input: what is typed answers it
@@ -129,10 +130,11 @@ export function makeReaderSplit() {
     },
     // A line handed over, as the terminal echoed it after the prompt, or the
     // page's own words. An answer is not told back. A line typed ahead while
-    // a pass prints breaks the pass's line only on the screen: it goes on
-    // after it (cut inside a heading, the pass was told row by row).
+    // the program writes answers a prompt it has shown; anywhere else it breaks
+    // the program's line only on the screen, and the line goes on after it
+    // (cut inside a heading, a pass was told row by row).
     answered(text) {
-      if (!waiting && pass)
+      if (!waiting && !asking.test(partial))
         return;
       const written = partial + decoder.decode() + text;
       partial = written.slice(written.lastIndexOf("\n") + 1);

@@ -61,7 +61,7 @@ test("a line typed ahead, or Ctrl+C, wherever it breaks a pass on the screen", (
     Array.from({ length: 12 }, (_, i) => `${i + 1}回目:\n` + "    1".repeat(10) + "\n").join("");
   const bytes = utf8(text);
   const rest = utf8("Ctrl+Cで終了します\nカード枚数：m = ");
-  for (let cut = utf8("試行前：\n").length; cut < bytes.length; cut++) {
+  for (let cut = 1; cut < bytes.length; cut++) {
     // Typed ahead: echoed where the output stands, and the pass goes on.
     const ahead = makeReaderSplit();
     ahead.output(bytes.subarray(0, cut));
@@ -73,7 +73,8 @@ test("a line typed ahead, or Ctrl+C, wherever it breaks a pass on the screen", (
     const stopped = makeReaderSplit();
     stopped.output(bytes.subarray(0, cut));
     stopped.answered("^C\n");
-    assert.match(stopped.ended(), /^\d+枚、\d+回の配り直しを表示しました。$/, `Ctrl+C at byte ${cut}`);
+    assert.match(stopped.ended(), cut < utf8("試行前：\n").length ? /^$/ : /^\d+枚、\d+回の配り直しを表示しました。$/,
+      `Ctrl+C at byte ${cut}`);
     // The next run begins on a line of its own, and nothing of the broken one is told.
     stopped.answered("［終了しました。Enter でもう一度］\n");
     stopped.output(rest);
