@@ -8,6 +8,12 @@
 // makeBacklog needs no browser; makeIdle does (requestIdleCallback, or
 // timers where an engine has none).
 
+// The program's output is handed to a backlog in pieces of 16 KiB, each a
+// fraction of a millisecond to keep or split, and at most 8 MB of it waits:
+// a long pass leaves the page no idle moment.
+const outputPiece = 16 * 1024;
+export const outputLimit = 8 * 1024 * 1024;
+
 // A queue of items handled in order by `handle`, later: `soon(job)` is asked
 // to call job(until) until it returns false, each call handling items until
 // the time `until` (performance.now()); `settle` handles all that wait now,
@@ -39,20 +45,27 @@ export function makeBacklog(handle, { soon = null, limit = Infinity, sizeOf = ()
     asked = next < items.length;
     return asked;
   }
+  function add(item) {
+    if (!soon) {
+      handle(item);
+      return;
+    }
+    items.push(item);
+    size += sizeOf(item);
+    while (size > limit)
+      handleNext();
+    if (!asked && next < items.length) {
+      asked = true;
+      soon(job);
+    }
+  }
   return {
-    add(item) {
-      if (!soon) {
-        handle(item);
-        return;
-      }
-      items.push(item);
-      size += sizeOf(item);
-      while (size > limit)
-        handleNext();
-      if (!asked && next < items.length) {
-        asked = true;
-        soon(job);
-      }
+    add,
+    // The program's output, in pieces of `outputPiece` bytes, each made an
+    // item by `itemOf`; the bytes must not change until they are handled.
+    addOutput(bytes, itemOf = (piece) => piece) {
+      for (let at = 0; at < bytes.length; at += outputPiece)
+        add(itemOf(bytes.subarray(at, at + outputPiece)));
     },
     settle() {
       while (next < items.length)

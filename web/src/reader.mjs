@@ -7,7 +7,7 @@
 // is a heading. The copy's lines are the kept session's (transcript.mjs),
 // taken when the program waits: nothing of a pass is held twice meanwhile.
 import { makeReaderSplit, linesForCopy, startHeading, trialHeading } from "./reader_split.mjs";
-import { makeBacklog } from "./idle.mjs";
+import { makeBacklog, outputLimit } from "./idle.mjs";
 
 //   transcript: the kept session, whose lines the copy shows
 //   busy(): whether output is still on its way to the terminal
@@ -72,7 +72,6 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
-  let gone = false;       // lines were never taken: what the copy holds is older still
   function cutNote() {
     const note = document.createElement("p");
     note.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
@@ -88,6 +87,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       return;
     }
     addingFrame = 0;
+    let gone = false;     // lines were never taken: what the copy holds is older still
     if (taking) {
       // The split first, so that its line not yet ended follows these lines.
       taking = false;
@@ -118,10 +118,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       tentative.textContent = split.partial;
       added.append(tentative);
     }
-    if (gone) {
-      gone = false;
+    if (gone)
       mirror.replaceChildren(cut ??= cutNote());
-    }
     mirror.append(added);
     // The oldest lines go, and the copy says so where it begins.
     const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
@@ -142,7 +140,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
 
   // What the terminal was given, split when the page is idle, in order: a
   // wait is told once what came before it is split, after the output is on
-  // the screen. Output in pieces of 16 KiB.
+  // the screen.
   function waited(over) {
     const told = over ? split.ended() : split.waits();
     flush();
@@ -159,16 +157,14 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       split.answered(data);
     else
       waited(what === "ended");
-  }, { soon, limit: 8 * 1024 * 1024, sizeOf: ([, data]) => data.length });
-  const piece = 16 * 1024;
+  }, { soon, limit: outputLimit, sizeOf: ([, data]) => data.length });
 
   return {
     // The program's output, as the UTF-8 bytes the terminal was given; they
     // must not change.
     output(bytes) {
       lastOutput = performance.now();
-      for (let at = 0; at < bytes.length; at += piece)
-        backlog.add(["output", bytes.subarray(at, at + piece)]);
+      backlog.addOutput(bytes, (piece) => ["output", piece]);
     },
     // A line handed over, as the terminal echoed it after the prompt.
     answered(text) { backlog.add(["answered", text]); },

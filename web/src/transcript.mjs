@@ -16,7 +16,7 @@
 // Given `soon` (idle.mjs), what is written is kept later, when the page is
 // idle, and at once by whatever reads the session; the bytes written are
 // held as they are until then, and must not change. It needs no browser.
-import { makeBacklog } from "./idle.mjs";
+import { makeBacklog, outputLimit } from "./idle.mjs";
 
 export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, blockBytes = 256 * 1024, soon = null } = {}) {
   const encoder = new TextEncoder();
@@ -89,14 +89,8 @@ export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, 
     }
   }
 
-  // Pieces of some 16 KiB, each a fraction of a millisecond to keep; at most
-  // 8 MB waits (a long pass leaves the page no idle moment).
-  const piece = 16 * 1024;
-  const backlog = makeBacklog(keepBytes, { soon, limit: 8 * 1024 * 1024, sizeOf: (bytes) => bytes.length });
-  function writeBytes(bytes) {
-    for (let at = 0; at < bytes.length; at += piece)
-      backlog.add(bytes.subarray(at, at + piece));
-  }
+  const backlog = makeBacklog(keepBytes, { soon, limit: outputLimit, sizeOf: (bytes) => bytes.length });
+  const writeBytes = (bytes) => backlog.addOutput(bytes);
 
   // The last line, with what is being typed on it.
   const lastLine = (typing) => (new TextDecoder("utf-8", { ignoreBOM: true }).decode(joined(partial, partialBytes)) + typing).trimEnd();

@@ -89,3 +89,12 @@ test("settled handles all that waits, what comes meanwhile too, letting others r
   assert.equal(backlog.waiting, 0);
   assert.equal(backlog.size, 0);
 });
+
+test("output is added in pieces of 16 KiB, in order, each made an item", () => {
+  const handled = [];
+  const backlog = makeBacklog((item) => handled.push(item));
+  const bytes = Uint8Array.from({ length: 40000 }, (_, i) => i % 251);
+  backlog.addOutput(bytes, (piece) => ["output", piece]);
+  assert.deepEqual(handled.map(([what, piece]) => [what, piece.length]), [["output", 16384], ["output", 16384], ["output", 7232]]);
+  assert.deepEqual(Buffer.concat(handled.map(([, piece]) => piece)), Buffer.from(bytes));
+});
