@@ -29,7 +29,11 @@ function start() {
   const editor = makeLineEditor(term);
   // The screen reader's split and the kept session wait until the output is out.
   const soon = makeIdle(() => bridge.busy);
-  const keptLimit = 32 * 1024 * 1024; // characters, some 60,000 trials of 100 cards
+  // Characters: some 7,500 trials of 100 cards, four times the terminal's
+  // scrollback at 100 columns. Eight times as much grew the page by 25 to
+  // 115 MB more in a long pass, and held it still two to six times as long
+  // in すべてコピー, in the engine's own handling of a text that size.
+  const keptLimit = 4 * 1024 * 1024;
   const transcript = makeTranscript({
     limit: keptLimit,
     soon,

@@ -18,7 +18,7 @@
 // held as they are until then, and must not change. It needs no browser.
 import { makeBacklog, outputLimit } from "./idle.mjs";
 
-export function makeTranscript({ limit = 32 * 1024 * 1024, dropping = () => {}, blockBytes = 256 * 1024, soon = null } = {}) {
+export function makeTranscript({ limit = Infinity, dropping = () => {}, blockBytes = 256 * 1024, soon = null } = {}) {
   const encoder = new TextEncoder();
   // Oldest first; the last one is being filled. Each line ends with its line
   // feed at ends[i] in bytes and has lengths[i] characters; lines before
