@@ -56,19 +56,22 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   let copied = 0;
 
   // Laying out its text is the costliest thing the page does (500 lines of a
-  // 100-card pass take longer to lay out than xterm.js takes to parse them),
-  // so the copy takes new lines only when the program waits (nobody reads a
-  // pass as it flies by), and only once no output has come for a moment: a
-  // few hundred at a time, when the page is idle. The output, the prompt and
-  // the keys never wait behind it, and a pass typed at once after another
-  // is not slowed by the copy of the one before.
-  const batch = 500;
+  // 100-card pass take longer to lay out than xterm.js takes to parse them:
+  // WebKit stood still for a fifth of a second for each such batch), so the
+  // copy takes new lines only when the program waits (nobody reads a pass
+  // as it flies by), and only once no output has come for a moment and what
+  // came is split and kept: some 20,000 characters at a time, when the page
+  // is idle. The output, the prompt and the keys never wait behind it, and
+  // a pass typed at once after another is not slowed by the copy of the one
+  // before.
+  const batchCharacters = 20000;
+  const batchLines = 500; // short lines too cost each an element
+  let batch = 40;         // lines: rows of 100 cards, until the lines taken tell
   const settle = 500; // ms without output before the copy takes more lines
   const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
     : (then) => setTimeout(() => requestAnimationFrame(then));
   let lastOutput = 0;
   let taking = false;     // the program waited: the lines since are to be taken
-  let adding = [];        // lines taken, not yet in the copy
   let addingFrame = 0;
   let tentative = null;   // the line not yet ended (a prompt), shown for now
   let cut = null;         // the word that older lines were dropped
@@ -86,24 +89,24 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, settle);
       return;
     }
+    // The split first, so that its line not yet ended follows these lines.
+    if (backlog.waiting || transcript.waiting) {
+      addingFrame = whenIdle(addBatch);
+      return;
+    }
     addingFrame = 0;
+    let lines = [];
     let gone = false;     // lines were never taken: what the copy holds is older still
     if (taking) {
-      // The split first, so that its line not yet ended follows these lines.
-      taking = false;
-      backlog.settle();
-      const { lines, next } = transcript.linesFrom(copied, kept);
-      if (next - copied > lines.length) {
-        gone = true;
-        adding = [];
-      }
-      copied = next;
-      adding = adding.concat(linesForCopy(lines));
-      if (adding.length > kept)
-        adding = adding.slice(-kept);
+      const taken = transcript.linesFrom(copied, kept, batch);
+      gone = taken.first > copied;
+      copied = taken.first + taken.lines.length;
+      taking = copied < taken.next;
+      lines = linesForCopy(taken.lines);
+      // The next batch as long as these lines were.
+      const characters = taken.lines.reduce((sum, line) => sum + line.length + 1, 0);
+      batch = Math.max(1, Math.min(batchLines, Math.floor(taken.lines.length * batchCharacters / Math.max(characters, 1))));
     }
-    const lines = adding.slice(0, batch);
-    adding = adding.slice(lines.length);
     tentative?.remove();
     tentative = null;
     const added = document.createDocumentFragment();
@@ -113,7 +116,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       element.textContent = text;
       added.append(element);
     }
-    if (!adding.length && split.partial.trim()) {
+    if (!taking && split.partial.trim()) {
       tentative = document.createElement("p");
       tentative.textContent = split.partial;
       added.append(tentative);
@@ -134,7 +137,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
         mirror.prepend(cut);
       }
     }
-    if (adding.length)
+    if (taking)
       addingFrame = whenIdle(addBatch);
   }
 

@@ -128,29 +128,36 @@ export function makeTranscript({ limit = Infinity, dropping = () => {}, blockByt
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
     // The lines kept from the one numbered `from` (the first is 0, dropped
-    // lines counted) as text, at most the newest `most`; and the number of
-    // the next line to end.
-    linesFrom(from, most = Infinity) {
+    // lines counted) as text: none older than the newest `most`, and at most
+    // `count` of them; with the number of the first line given and of the
+    // next line to end.
+    linesFrom(from, most = Infinity, count = Infinity) {
       backlog.settle();
       const first = Math.max(from, dropped, ended - most);
+      const end = Math.min(ended, first + count);
       const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       const lines = [];
       let number = dropped; // of the block's first line kept
       for (const block of blocks) {
-        const count = block.ends.length - block.first;
-        if (number + count > first) {
-          const text = decoder.decode(block.bytes.subarray(startOf(block, block.first + Math.max(first - number, 0)), block.fill));
+        const kept = block.ends.length - block.first;
+        const start = Math.max(first - number, 0);
+        const stop = Math.min(end - number, kept);
+        if (start < stop) {
+          const text = decoder.decode(block.bytes.subarray(startOf(block, block.first + start),
+            block.ends[block.first + stop - 1]));
           const some = text.split("\n");
           some.pop(); // after the last line's line feed
           for (const line of some)
             lines.push(line);
         }
-        number += count;
+        number += kept;
       }
-      return { lines, next: ended };
+      return { lines, first, next: ended };
     },
     // All that was written kept, a slice of the page's time at a time.
     settled: () => backlog.settled(),
+    // Pieces of output written and not yet kept.
+    get waiting() { return backlog.waiting; },
     // About how many characters that text holds (the bytes still waiting
     // counted as characters, which they are at most).
     get size() {

@@ -101,7 +101,7 @@ test("past its limit the oldest lines go, whole, and that is said once", () => {
   }
 });
 
-test("the lines from a number on: those kept, the newest at most, numbered across what was dropped", () => {
+test("the lines from a number on: those kept, the newest at most, so many at a time, numbered across what was dropped", () => {
   const lines = Array.from({ length: 50 }, (_, i) => `line ${i}` + "回".repeat(i % 3));
   for (const blockBytes of blockSizes) {
     const blocks = `blocks of ${blockBytes ?? "many"} bytes`;
@@ -111,14 +111,33 @@ test("the lines from a number on: those kept, the newest at most, numbered acros
     transcript.write("a line not yet ended");
     const kept = lines.length - transcript.dropped;
     assert.ok(transcript.dropped > 0 && kept > 5, blocks);
-    for (const [from, most, expected] of [
-      [0, Infinity, lines.slice(-kept)],     // dropped lines are not there
-      [45, Infinity, lines.slice(45)],
-      [0, 3, lines.slice(-3)],
-      [48, 5, lines.slice(48)],
-      [50, Infinity, []],                    // none ended since
+    const first = transcript.dropped;
+    for (const [from, most, count, expected, given] of [
+      [0, Infinity, Infinity, lines.slice(first), first], // dropped lines are not there
+      [45, Infinity, Infinity, lines.slice(45), 45],
+      [0, 3, Infinity, lines.slice(-3), 47],
+      [48, 5, Infinity, lines.slice(48), 48],
+      [50, Infinity, Infinity, [], 50],                  // none ended since
+      [0, Infinity, 2, lines.slice(first, first + 2), first],
+      [45, Infinity, 3, lines.slice(45, 48), 45],
+      [46, 6, 1, lines.slice(46, 47), 46],
+      [0, 5, 3, lines.slice(45, 48), 45],                // the newest five, three of them
+      [49, Infinity, 10, lines.slice(49), 49],
+      [46, Infinity, 0, [], 46],
     ]) {
-      assert.deepEqual(transcript.linesFrom(from, most), { lines: expected, next: 50 }, `from ${from}, at most ${most}, ${blocks}`);
+      assert.deepEqual(transcript.linesFrom(from, most, count), { lines: expected, first: given, next: 50 },
+        `from ${from}, at most the newest ${most}, ${count} of them, ${blocks}`);
+    }
+    // Taken so many at a time, they are the lines taken at once.
+    for (const count of [1, 2, 7]) {
+      const taken = [];
+      for (let from = 0, next = 1; from < next;) {
+        const some = transcript.linesFrom(from, 20, count);
+        taken.push(...some.lines);
+        from = some.first + some.lines.length;
+        next = some.next;
+      }
+      assert.deepEqual(taken, transcript.linesFrom(0, 20).lines, `${count} at a time, ${blocks}`);
     }
   }
 });
