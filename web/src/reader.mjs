@@ -105,7 +105,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       lines = linesForCopy(taken.lines);
       // The next batch as long as these lines were.
       const characters = taken.lines.reduce((sum, line) => sum + line.length + 1, 0);
-      batch = Math.max(1, Math.min(batchLines, Math.floor(taken.lines.length * batchCharacters / Math.max(characters, 1))));
+      if (characters)
+        batch = Math.max(1, Math.min(batchLines, Math.floor(taken.lines.length * batchCharacters / characters)));
     }
     tentative?.remove();
     tentative = null;
