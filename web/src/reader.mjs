@@ -64,9 +64,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   // is idle. The output, the prompt and the keys never wait behind it, and
   // a pass typed at once after another is not slowed by the copy of the one
   // before.
-  const batchCharacters = 20000;
-  const batchLines = 500; // short lines too cost each an element
-  let batch = 40;         // lines: rows of 100 cards, until the lines taken tell
+  const batch = { characters: 20000, count: 500 }; // at most 500 lines: short ones too cost each an element
   const settle = 500; // ms without output before the copy takes more lines
   const whenIdle = window.requestIdleCallback ? (then) => requestIdleCallback(then)
     : (then) => setTimeout(() => requestAnimationFrame(then));
@@ -103,10 +101,6 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       copied = taken.first + taken.lines.length;
       taking = copied < taken.next;
       lines = linesForCopy(taken.lines);
-      // The next batch as long as these lines were.
-      const characters = taken.lines.reduce((sum, line) => sum + line.length + 1, 0);
-      if (characters)
-        batch = Math.max(1, Math.min(batchLines, Math.floor(taken.lines.length * batchCharacters / characters)));
     }
     tentative?.remove();
     tentative = null;

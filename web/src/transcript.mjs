@@ -89,6 +89,25 @@ export function makeTranscript({ limit = Infinity, dropping = () => {}, blockByt
     }
   }
 
+  // The number of the line after those from `first`, up to `last`, that
+  // `characters` hold, each with its line feed; one line at least.
+  function endOf(first, last, characters) {
+    if (characters === Infinity || first >= last)
+      return last;
+    let end = first;
+    let number = dropped; // of the block's first line kept
+    for (const block of blocks) {
+      const kept = block.ends.length - block.first;
+      for (let line = Math.max(end - number, 0); line < kept && end < last; line++, end++) {
+        characters -= block.lengths[block.first + line] + 1;
+        if (characters < 0 && end > first)
+          return end;
+      }
+      number += kept;
+    }
+    return end;
+  }
+
   const backlog = makeBacklog(keepBytes, { soon, limit: outputLimit, sizeOf: (bytes) => bytes.length });
   const writeBytes = (bytes) => backlog.addOutput(bytes);
 
@@ -128,13 +147,14 @@ export function makeTranscript({ limit = Infinity, dropping = () => {}, blockByt
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
     // The lines kept from the one numbered `from` (the first is 0, dropped
-    // lines counted) as text: none older than the newest `most`, and at most
-    // `count` of them; with the number of the first line given and of the
-    // next line to end.
-    linesFrom(from, most = Infinity, count = Infinity) {
+    // lines counted) as text: none older than the newest `most`, and from
+    // there at most `count` of them, and as many as `characters` hold (each
+    // with its line feed; one at least); with the number of the first line
+    // given and of the next line to end.
+    linesFrom(from, most = Infinity, { count = Infinity, characters = Infinity } = {}) {
       backlog.settle();
       const first = Math.max(from, dropped, ended - most);
-      const end = Math.min(ended, first + count);
+      const end = endOf(first, Math.min(ended, first + count), characters);
       const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       const lines = [];
       let number = dropped; // of the block's first line kept

@@ -101,8 +101,9 @@ test("past its limit the oldest lines go, whole, and that is said once", () => {
   }
 });
 
-test("the lines from a number on: those kept, the newest at most, so many at a time, numbered across what was dropped", () => {
+test("the lines from a number on: those kept, the newest at most, so many or so long at a time, numbered across what was dropped", () => {
   const lines = Array.from({ length: 50 }, (_, i) => `line ${i}` + "回".repeat(i % 3));
+  const all = { count: Infinity };
   for (const blockBytes of blockSizes) {
     const blocks = `blocks of ${blockBytes ?? "many"} bytes`;
     const transcript = makeTranscript({ limit: 200, blockBytes });
@@ -112,32 +113,43 @@ test("the lines from a number on: those kept, the newest at most, so many at a t
     const kept = lines.length - transcript.dropped;
     assert.ok(transcript.dropped > 0 && kept > 5, blocks);
     const first = transcript.dropped;
-    for (const [from, most, count, expected, given] of [
-      [0, Infinity, Infinity, lines.slice(first), first], // dropped lines are not there
-      [45, Infinity, Infinity, lines.slice(45), 45],
-      [0, 3, Infinity, lines.slice(-3), 47],
-      [48, 5, Infinity, lines.slice(48), 48],
-      [50, Infinity, Infinity, [], 50],                  // none ended since
-      [0, Infinity, 2, lines.slice(first, first + 2), first],
-      [45, Infinity, 3, lines.slice(45, 48), 45],
-      [46, 6, 1, lines.slice(46, 47), 46],
-      [0, 5, 3, lines.slice(45, 48), 45],                // the newest five, three of them
-      [49, Infinity, 10, lines.slice(49), 49],
-      [46, Infinity, 0, [], 46],
+    // Lines 45 to 49 are 7, 8, 9, 7 and 8 characters long, with their line feeds 8, 9, 10, 8 and 9.
+    for (const [from, most, take, expected, given] of [
+      [0, Infinity, all, lines.slice(first), first], // dropped lines are not there
+      [45, Infinity, all, lines.slice(45), 45],
+      [0, 3, all, lines.slice(-3), 47],
+      [48, 5, all, lines.slice(48), 48],
+      [50, Infinity, all, [], 50],                  // none ended since
+      [0, Infinity, { count: 2 }, lines.slice(first, first + 2), first],
+      [45, Infinity, { count: 3 }, lines.slice(45, 48), 45],
+      [46, 6, { count: 1 }, lines.slice(46, 47), 46],
+      [0, 5, { count: 3 }, lines.slice(45, 48), 45], // the newest five, three of them
+      [49, Infinity, { count: 10 }, lines.slice(49), 49],
+      [46, Infinity, { count: 0 }, [], 46],
+      [45, Infinity, { characters: 17 }, lines.slice(45, 47), 45], // just so
+      [45, Infinity, { characters: 16 }, lines.slice(45, 46), 45],
+      [45, Infinity, { characters: 1 }, lines.slice(45, 46), 45],  // one line at least
+      [45, Infinity, { characters: 0 }, lines.slice(45, 46), 45],
+      [0, 3, { characters: 18 }, lines.slice(47, 49), 47],
+      [45, Infinity, { count: 2, characters: 100 }, lines.slice(45, 47), 45],
+      [45, Infinity, { count: 5, characters: 27 }, lines.slice(45, 48), 45],
+      [50, Infinity, { characters: 5 }, [], 50],
+      [46, Infinity, { count: 0, characters: 100 }, [], 46],
     ]) {
-      assert.deepEqual(transcript.linesFrom(from, most, count), { lines: expected, first: given, next: 50 },
-        `from ${from}, at most the newest ${most}, ${count} of them, ${blocks}`);
+      assert.deepEqual(transcript.linesFrom(from, most, take), { lines: expected, first: given, next: 50 },
+        `from ${from}, at most the newest ${most}, ${JSON.stringify(take)}, ${blocks}`);
     }
-    // Taken so many at a time, they are the lines taken at once.
-    for (const count of [1, 2, 7]) {
+    // Taken a few at a time, they are the lines taken at once.
+    for (const take of [{ count: 1 }, { count: 2 }, { count: 7 }, { characters: 1 }, { characters: 9 }, { characters: 30 },
+      { count: 2, characters: 30 }]) {
       const taken = [];
       for (let from = 0, next = 1; from < next;) {
-        const some = transcript.linesFrom(from, 20, count);
+        const some = transcript.linesFrom(from, 20, take);
         taken.push(...some.lines);
         from = some.first + some.lines.length;
         next = some.next;
       }
-      assert.deepEqual(taken, transcript.linesFrom(0, 20).lines, `${count} at a time, ${blocks}`);
+      assert.deepEqual(taken, transcript.linesFrom(0, 20).lines, `${JSON.stringify(take)} at a time, ${blocks}`);
     }
   }
 });
