@@ -192,8 +192,9 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   }
 
   const restartButton = document.getElementById("restart");
+  let endSaid = null; // the word that the run ended, once written
   function sessionEnded() {
-    drawn().then(() => {
+    endSaid = drawn().then(() => {
       const atLineStart = term.buffer.active.cursorX === 0;
       note(`${atLineStart ? "" : "\n"}［終了しました。Enter でもう一度］\n`);
       term.write("\x1b[?25l");
@@ -202,10 +203,15 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     say("終了しました。Enter で再開します。"); // one line on a phone
     fitSoon();
   }
-  // A fresh run starts with nothing typed (the editor's history stays).
-  function restart() {
-    if (!ended || cannotStart)
+  // A fresh run starts with nothing typed (the editor's history stays), after
+  // the word that the last one ended: Enter may come before it is written.
+  let restarting = false;
+  async function restart() {
+    if (!ended || cannotStart || restarting)
       return;
+    restarting = true;
+    await endSaid;
+    restarting = false;
     editor.take({ remember: false });
     ended = false;
     term.write("\x1b[?25h");
