@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's logic that needs no browser, under node (node:test): the line
 # editor, the whole-card columns, the transcript keeper, what a screen
-# reader is told, and Ctrl+C's drop of what the page's own xterm.js holds
-# unparsed (tests/web/units/*_test.mjs, against web/src and web/vendor).
+# reader is told and the copy it reads, a run started again, and Ctrl+C's
+# drop of what the page's own xterm.js holds unparsed
+# (tests/web/units/*_test.mjs, against web/src and web/vendor).
 #
 #   units_test.sh
 set -euo pipefail
