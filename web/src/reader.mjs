@@ -87,7 +87,9 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       addingFrame = setTimeout(() => { addingFrame = whenIdle(addBatch); }, settle);
       return;
     }
-    // The split first, so that its line not yet ended follows these lines.
+    // Both backlogs first, each in its own idle slices: the split's, so that
+    // its line not yet ended follows these lines; the kept session's, so that
+    // taking lines does not keep up to 8 MB of output in one task.
     if (backlog.waiting || transcript.waiting) {
       addingFrame = whenIdle(addBatch);
       return;

@@ -16,7 +16,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   let cannotStart = false;  // the program failed before it ran: a new run would too
   let touched = false;
 
-  // The screen reader's copy and the kept session take what the terminal
+  // The screen reader's split and the kept session take what the terminal
   // shows in the order it shows it, once it has parsed it: a piece of
   // output handed over can still be dropped (Ctrl+C), and what the page
   // writes after it waits with it. `unparsed` holds the pieces handed over
@@ -239,8 +239,8 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     return { parts: transcript.bytes(editor.text), dropped: transcript.dropped };
   }
   // Those parts a megabyte or so at a time, with the page free to run
-  // between them: a Blob of a session at the transcript's limit made at once
-  // held Chromium still for most of a second.
+  // between them: a Blob of some 34 MB of session made at once held Chromium
+  // still for most of a second.
   async function* megabytes(parts) {
     const some = 1024 * 1024; // bytes a task
     let group = [];
@@ -273,7 +273,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   // A long session is copied through the asynchronous clipboard, handed a
   // promise of its text decoded a megabyte a task; a short one, or where
   // that is missing, at once, as a selection is. A Blob handed over instead
-  // was read and decoded by Chromium in one task (0.4 s at the limit), on
+  // was read and decoded by Chromium in one task (0.4 s for some 34 MB), on
   // top of what it does with the text itself.
   const copiedAtOnce = 1024 * 1024; // characters
   async function textSoon(parts) {
@@ -293,8 +293,8 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
       sayDone("コピーしました", transcript.dropped);
       return Promise.resolve(true);
     }
-    // Refused, it is not copied at once instead: handing the system tens of
-    // megabytes in one copy event held Chromium still for seconds.
+    // Refused, it is not copied at once instead: handing the system some
+    // 30 MB in one copy event held Chromium still for seconds.
     say("コピーしています…");
     const taken = sessionParts();
     return navigator.clipboard.write([new ClipboardItem({ "text/plain": taken.then(({ parts }) => textSoon(parts)) })]).then(

@@ -10,8 +10,8 @@
 //
 // The lines are kept as the UTF-8 they came in, in blocks of some 256 KiB:
 // a string a line held every piece of output whole, two bytes a character
-// once a heading was in it, and saving had to encode it all again. The
-// copy and the save take the blocks as they are.
+// once a heading was in it, and saving had to encode it all again.
+// すべてコピー and the save take the blocks as they are.
 //
 // Given `soon` (idle.mjs), what is written is kept later, when the page is
 // idle, and at once by whatever reads the session; the bytes written are
