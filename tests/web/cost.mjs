@@ -3,7 +3,8 @@
 // W3C WebDriver):
 //  - a 1 MB pass (`100 2000`) on the page, cold (the page's first) and warm
 //    (its second), against a yardstick page: the same xterm.js, the same
-//    options and size, writing the same bytes in 128 KiB chunks. Page and
+//    options and size, writing the same bytes in the page's writes (128 KiB,
+//    each from the write callback of the one before). Page and
 //    yardstick take turns, in fresh tabs, and the median of the rounds'
 //    ratios must be at most 1.1;
 //  - Ctrl+C during a long pass: from the key's event reaching the page to ^C
@@ -166,29 +167,48 @@ function pagePass(typed, prompt, lastHeading) {
     term.input(typed);
   });
 }
-// The yardstick: the same bytes in 128 KiB chunks, each taken before the
-// next, as a program waiting on the terminal writes them.
+// The yardstick's pass: its bytes in the page's writes, 128 KiB, each handed
+// over from the write callback of the one before, as the page hands them.
+// Awaited instead, each write began a task of its own after the one before
+// had ended, and the yardstick spent time between writes, and drew frames,
+// that xterm.js does not need.
 async function alonePass() {
   const chunk = 128 * 1024;
   const start = performance.now();
-  for (let at = 0; at < pass.length; at += chunk)
-    await new Promise((taken) => term.write(pass.subarray(at, at + chunk), taken));
+  await new Promise((done) => {
+    let at = 0;
+    const next = () => {
+      if (at >= pass.length)
+        return done();
+      const bytes = pass.subarray(at, at + chunk);
+      at += chunk;
+      term.write(bytes, next);
+    };
+    next();
+  });
   await new Promise((drawn) => requestAnimationFrame(() => drawn()));
   return performance.now() - start;
 }
-// The yardstick's minute: the long pass's bytes, again and again, in the
-// page's writes (128 KiB, the next once the one before is parsed).
+// The yardstick's minute: the long pass's bytes, again and again, written
+// as above.
 async function aloneLongPass(seconds) {
   const chunk = 128 * 1024;
   const start = performance.now();
   let written = 0;
-  while (performance.now() - start < seconds * 1000) {
-    for (let at = 0; at < pass.length && performance.now() - start < seconds * 1000; at += chunk) {
+  await new Promise((done) => {
+    let at = 0;
+    const next = () => {
+      if (performance.now() - start >= seconds * 1000)
+        return done();
+      if (at >= pass.length)
+        at = 0;
       const bytes = pass.subarray(at, at + chunk);
-      await new Promise((taken) => term.write(bytes, taken));
+      at += bytes.length;
       written += bytes.length;
-    }
-  }
+      term.write(bytes, next);
+    };
+    next();
+  });
   return { written, heap: performance.memory?.usedJSHeapSize ?? null };
 }
 const terminalState = (names) => ({
