@@ -10,7 +10,8 @@ import { cardPrompt, fail, sleep, outputOf, upToPrompt, screenOf, linesOf, expec
 // In the page: the time from `typed` to the prompt after the pass it asks
 // for, and then the time xterm.js alone takes to write the same bytes in a
 // terminal of the same size and options, in one write and in the chunks the
-// page wrote, each awaited: the page's cost against the terminal's own.
+// page wrote, each handed over from the write callback of the one before, as
+// the page hands them: the page's cost against the terminal's own.
 async function passAgainstXterm(typed, prompt) {
   const chunks = [];
   const write = term.write.bind(term);
@@ -50,8 +51,11 @@ async function passAgainstXterm(typed, prompt) {
     terminal.resize(term.cols, term.rows);
     await frame();
     const start = performance.now();
-    for (const data of writes)
-      await new Promise((written) => terminal.write(data, written));
+    await new Promise((written) => {
+      let next = 0;
+      const more = () => (next < writes.length ? terminal.write(writes[next++], more) : written());
+      more();
+    });
     await frame();
     const time = performance.now() - start;
     terminal.dispose();
@@ -247,7 +251,7 @@ export async function sessionChecks(engine) {
 
   console.log(`${engine.name}: a ${(runs[0].bytes / 1e6).toFixed(2)} MB pass took ${times("page")} ms;` +
     ` xterm.js alone, the same bytes in one write: ${times("xterm")} ms, ${ratio("xterm")};` +
-    ` in the page's ${runs[0].chunks} writes, each awaited: ${times("chunked")} ms, ${ratio("chunked")}`);
+    ` in the page's ${runs[0].chunks} writes, as the page hands them: ${times("chunked")} ms, ${ratio("chunked")}`);
 
   if (engine.name !== "chromium")
     return;
