@@ -294,7 +294,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
       return Promise.resolve(true);
     }
     // Refused, it is not copied at once instead: handing the system some
-    // 30 MB in one copy event held Chromium still for seconds.
+    // 34 MB in one copy event held Chromium still for seconds.
     say("コピーしています…");
     const taken = sessionParts();
     return navigator.clipboard.write([new ClipboardItem({ "text/plain": taken.then(({ parts }) => textSoon(parts)) })]).then(
