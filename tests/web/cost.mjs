@@ -138,6 +138,7 @@ const pass = ((text) => {
     bytes[i] = text.charCodeAt(i);
   return bytes;
 })(atob("${Buffer.from(bytes).toString("base64")}"));
+${writeAsThePage}
 </script>
 </body>
 </html>
@@ -167,39 +168,20 @@ function pagePass(typed, prompt, lastHeading) {
     term.input(typed);
   });
 }
-// The yardstick's pass: its bytes in the page's writes, 128 KiB, each handed
-// over from the write callback of the one before, as the page hands them.
-// Awaited instead, each write began a task of its own after the one before
-// had ended, and the yardstick spent time between writes, and drew frames,
-// that xterm.js does not need.
-async function alonePass() {
+// In the yardstick: the pass's bytes in the page's writes, 128 KiB, each
+// handed over from the write callback of the one before, as the page hands
+// them, again and again while `going(written)`; resolves to the bytes
+// written. Awaited instead, each write began a task of its own after the one
+// before had ended, and the yardstick spent time between writes, and drew
+// frames, that xterm.js does not need.
+function writeAsThePage(going) {
   const chunk = 128 * 1024;
-  const start = performance.now();
-  await new Promise((done) => {
-    let at = 0;
-    const next = () => {
-      if (at >= pass.length)
-        return done();
-      const bytes = pass.subarray(at, at + chunk);
-      at += chunk;
-      term.write(bytes, next);
-    };
-    next();
-  });
-  await new Promise((drawn) => requestAnimationFrame(() => drawn()));
-  return performance.now() - start;
-}
-// The yardstick's minute: the long pass's bytes, again and again, written
-// as above.
-async function aloneLongPass(seconds) {
-  const chunk = 128 * 1024;
-  const start = performance.now();
+  let at = 0;
   let written = 0;
-  await new Promise((done) => {
-    let at = 0;
+  return new Promise((done) => {
     const next = () => {
-      if (performance.now() - start >= seconds * 1000)
-        return done();
+      if (!going(written))
+        return done(written);
       if (at >= pass.length)
         at = 0;
       const bytes = pass.subarray(at, at + chunk);
@@ -209,6 +191,18 @@ async function aloneLongPass(seconds) {
     };
     next();
   });
+}
+// The yardstick's pass, once.
+async function alonePass() {
+  const start = performance.now();
+  await writeAsThePage((written) => written < pass.length);
+  await new Promise((drawn) => requestAnimationFrame(() => drawn()));
+  return performance.now() - start;
+}
+// The yardstick's minute: the long pass's bytes, again and again.
+async function aloneLongPass(seconds) {
+  const start = performance.now();
+  const written = await writeAsThePage(() => performance.now() - start < seconds * 1000);
   return { written, heap: performance.memory?.usedJSHeapSize ?? null };
 }
 const terminalState = (names) => ({
