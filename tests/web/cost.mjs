@@ -23,7 +23,9 @@
 //   node cost.mjs PAGE NATIVE_PROGRAM WORK_DIR [ENGINE...]
 //
 // NATIVE_PROGRAM gives the pass's bytes (the page's are the same). ENGINE is
-// chromium, firefox or webkit; all three unless named. DOWNUNDER_COST_ROUNDS
+// chromium, firefox or webkit; all three unless named; or chromium-low-end,
+// Chromium as on a phone with little memory (its low-end device mode: smaller
+// heaps, collected sooner). DOWNUNDER_COST_ROUNDS
 // (7) sets the rounds of the 1 MB pass, DOWNUNDER_COST_SECONDS (60) the long
 // pass, DOWNUNDER_COST_MEASURES (passes,ctrlc,long) which measures are taken,
 // and DOWNUNDER_COST_PROFILE=1 also writes Chromium's CPU profile of a
@@ -340,14 +342,15 @@ function pageMemory(rootPid, isPage) {
 }
 
 async function puppeteerEngine(name) {
-  const chromium = name === "chromium";
+  const chromium = name.startsWith("chromium");
   const scratch = mkdtempSync(join(workDir, `${name}-`));
   const browser = await puppeteer.launch(chromium ? {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
     userDataDir: join(scratch, "profile"),
     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info",
+      ...(name === "chromium-low-end" ? ["--enable-low-end-device-mode"] : [])],
   } : {
     browser: "firefox",
     executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",

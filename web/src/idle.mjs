@@ -9,10 +9,12 @@
 // timers where an engine has none).
 
 // The program's output is handed to a backlog in pieces of 16 KiB, each a
-// fraction of a millisecond to keep or split, and at most 8 MB of it waits:
-// a long pass leaves the page no idle moment.
+// fraction of a millisecond to keep or split, and at most 2 MB of it waits:
+// a long pass leaves the page no idle moment, and all that waits is held
+// (8 MB held 6 MB more in Chromium as on a phone). 2 MB still lets a 1 MB
+// pass wait whole.
 const outputPiece = 16 * 1024;
-export const outputLimit = 8 * 1024 * 1024;
+export const outputLimit = 2 * 1024 * 1024;
 
 // A queue of items handled in order by `handle`, later: `soon(job)` is asked
 // to call job(until) until it returns false, each call handling items until
