@@ -10,11 +10,11 @@
 //  - Ctrl+C during a long pass: from the key's event reaching the page to ^C
 //    on the screen, in the page's own clock, at most 50 ms (the median of the
 //    tries; the time from the event's own time stamp is printed too);
-//  - a minute of `100 1000000`: the page's processes grow by at most 100 MB,
-//    and (Chromium, Firefox) no second draws fewer than 20 frames; beside it,
-//    in a fresh browser, xterm.js alone writing the native program's bytes
-//    of that pass in the page's writes for as long, and how much more the
-//    page grew (printed, not a check);
+//  - a minute of `100 1000000`, in a fresh browser: the page's processes grow
+//    by at most 100 MB, and (Chromium, Firefox) no second draws fewer than
+//    20 frames; beside it, in another fresh browser, xterm.js alone writing
+//    the native program's bytes of that pass in the page's writes for as
+//    long, and how much more the page grew (printed, not a check);
 //  - すべてコピー and 保存 at the transcript's limit: no task of more than
 //    100 ms in the page, and a word in its status line when done (which
 //    word is printed: copied, or refused).
@@ -625,6 +625,11 @@ for (const name of engines) {
       await passes(engine);
     const ctrlCTimes = measures.includes("ctrlc") ? await ctrlCs(engine) : [];
     if (measures.includes("long")) {
+      // In a fresh browser, as its yardstick is: what the measures before it
+      // left in the page processes was used again, and hid up to 30 MB of
+      // the growth (Chromium as on a phone).
+      await engine.close();
+      engine = await startEngine(name);
       const page = await longPass(engine, ctrlCTimes);
       await engine.close();
       engine = await startEngine(name);
