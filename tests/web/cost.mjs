@@ -39,6 +39,9 @@ import { startWebKit } from "./browser/webdriver.mjs";
 
 const [pagePath, nativePath, workDir, ...named] = process.argv.slice(2);
 const engines = named.length ? named : ["chromium", "firefox", "webkit"];
+for (const name of engines)
+  if (!["chromium", "chromium-low-end", "firefox", "webkit"].includes(name))
+    throw new Error(`no engine named ${name}: chromium, chromium-low-end, firefox or webkit`);
 const rounds = Number(process.env.DOWNUNDER_COST_ROUNDS || 7);
 const longSeconds = Number(process.env.DOWNUNDER_COST_SECONDS || 60);
 const profiling = Boolean(process.env.DOWNUNDER_COST_PROFILE);
@@ -245,9 +248,20 @@ function catchCtrlC() {
 }
 
 // Frames: when each was drawn, until asked.
-function recordFrames() {
+// And when the pass is over (the prompt back below its trials), in seconds.
+function recordFrames(prompt) {
   const frames = [];
   window.frames_ = frames;
+  const start = performance.now();
+  const watch = term.onWriteParsed(() => {
+    const buffer = term.buffer.active;
+    const y = buffer.baseY + buffer.cursorY;
+    if (buffer.getLine(y)?.translateToString(true).trimEnd() === prompt &&
+        buffer.getLine(y - 1)?.translateToString(true).trim()) {
+      window.passOver = (performance.now() - start) / 1000;
+      watch.dispose();
+    }
+  });
   const next = (time) => {
     frames.push(time);
     if (!window.framesStop)
@@ -271,7 +285,8 @@ function framesSeen() {
   let trials = 0;
   for (let y = buffer.length - 1; y >= 0 && !trials; y--)
     trials = Number(/^(\d+)回目:/.exec(buffer.getLine(y).translateToString(true))?.[1] ?? 0);
-  return { perSecond: perSecond.map((n) => n ?? 0), gap, trials, heap: performance.memory?.usedJSHeapSize ?? null };
+  return { perSecond: perSecond.map((n) => n ?? 0), gap, trials, heap: performance.memory?.usedJSHeapSize ?? null,
+    over: window.passOver ?? null };
 }
 
 // The longest time the page could not run a task, from now for `ms`, and when
@@ -514,7 +529,7 @@ async function longPass(engine, ctrlCTimes) {
   const tab = await openPage(engine);
   const terminal = await tab.evaluate(terminalState, terminalOptions);
   const before = engine.memory();
-  await tab.evaluate(recordFrames);
+  await tab.evaluate(recordFrames, cardPrompt.trimEnd());
   await tab.evaluate(() => { term.input("100 1000000\r"); });
   const start = Date.now();
   const peak = await peakWhile(engine, before, () => Date.now() - start < longSeconds * 1000);
@@ -523,16 +538,21 @@ async function longPass(engine, ctrlCTimes) {
   await tab.ctrlC();
   const ctrlC = await tab.evaluate(() => Promise.race([window.ctrlC,
     new Promise((late) => setTimeout(() => late({ parsed: Infinity, shown: Infinity, sinceStamp: Infinity }), 20000))]));
-  ctrlCTimes.push(ctrlC);
-  const seconds = (Date.now() - start) / 1000;
+  // A pass over before the minute is shown faster than the minute says, and
+  // its Ctrl+C is at the prompt, not during a pass.
+  if (seen.over === null)
+    ctrlCTimes.push(ctrlC);
+  const seconds = seen.over ?? (Date.now() - start) / 1000;
   const rate = seen.trials * passBytes.length / 2000 / seconds / 1e6;
   const growth = peak - before;
   const fps = Math.min(...seen.perSecond);
-  console.log(`  ${longSeconds} s of \`100 1000000\`: ${seen.trials} trials, ${rate.toFixed(2)} MB/s;` +
+  console.log(`  ${longSeconds} s of \`100 1000000\`: ${seen.trials} trials, ${rate.toFixed(2)} MB/s` +
+    (seen.over === null ? ";" : ` (the pass over after ${seen.over.toFixed(1)} s);`) +
     ` the page's processes ${Math.round(before)} MB at the start, ${Math.round(peak)} MB at the peak (+${Math.round(growth)} MB)` +
     (seen.heap ? `, its JavaScript heap ${Math.round(seen.heap / 1048576)} MB at the end` : "") +
     `; frames a second: at least ${fps} (median ${median(seen.perSecond)}), the longest gap ${ms(seen.gap)};` +
-    ` Ctrl+C then: ^C shown ${ctrlC.shown === null ? "never" : ms(ctrlC.shown)} after the key`);
+    ` Ctrl+C then${seen.over === null ? "" : " (at the prompt, not counted)"}:` +
+    ` ^C shown ${ctrlC.shown === null ? "never" : ms(ctrlC.shown)} after the key`);
   check(growth <= limits.growthMB, `a minute of \`100 1000000\` grew the page's processes by ${Math.round(growth)} MB` +
     ` (${Math.round(before)} to ${Math.round(peak)} MB), more than ${limits.growthMB} MB`);
   if (engine.name !== "webkit")
@@ -619,7 +639,7 @@ for (const name of engines) {
   engineName = name;
   let engine = await startEngine(name);
   try {
-    if (profiling && name === "chromium")
+    if (profiling && name.startsWith("chromium"))
       await profile(engine);
     if (measures.includes("passes"))
       await passes(engine);

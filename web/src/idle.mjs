@@ -74,7 +74,8 @@ export function makeBacklog(handle, { soon = null, limit = Infinity, sizeOf = ()
         handleNext();
     },
     // The same a slice of `slice` ms a task, for whoever can wait: at the
-    // limit, all at once would hold the page still for tenths of a second.
+    // limit, all at once would hold the page still for up to a tenth of a
+    // second.
     async settled(slice = 8) {
       while (next < items.length) {
         job(performance.now() + slice);
