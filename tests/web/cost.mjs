@@ -12,9 +12,10 @@
 //    tries; the time from the event's own time stamp is printed too);
 //  - a minute of `100 1000000`, in a fresh browser: the page's processes grow
 //    by at most 100 MB, and (Chromium, Firefox) no second draws fewer than
-//    20 frames; beside it, in another fresh browser, xterm.js alone writing
-//    the native program's bytes of that pass in the page's writes for as
-//    long, and how much more the page grew (printed, not a check);
+//    20 frames; its output rate is up to the pass's end, where that comes
+//    within the minute; beside it, in another fresh browser, xterm.js alone
+//    writing the native program's bytes of that pass in the page's writes
+//    for as long, and how much more the page grew (printed, not a check);
 //  - すべてコピー and 保存 at the transcript's limit: no task of more than
 //    100 ms in the page, and a word in its status line when done (which
 //    word is printed: copied, or refused).
