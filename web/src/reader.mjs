@@ -89,7 +89,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     }
     // Both backlogs first, each in its own idle slices: the split's, so that
     // its line not yet ended follows these lines; the kept session's, so that
-    // taking lines does not keep up to 2 MB of output in one task.
+    // taking lines does not keep all that waits (up to `outputLimit`) in one
+    // task.
     if (backlog.waiting || transcript.waiting) {
       addingFrame = whenIdle(addBatch);
       return;
