@@ -242,6 +242,28 @@ test("the history as a list, and a line of it put back", () => {
   assert.equal(editor.text, "draft");
 });
 
+// F7's list sends the line chosen (editor.recall, then Enter): chosen while
+// the same line, brought back by ↑, was being edited, it is put back as it
+// was typed, as any other line of the list is.
+test("a line of the history put back while it is being edited after ↑", () => {
+  const cases = [
+    { what: "edited at its end", keys: [up, backspace], index: 2 },
+    { what: "edited, then the line before it chosen", keys: [up, backspace], index: 1 },
+    { what: "emptied by Ctrl+U", keys: [up, "\x15"], index: 2 },
+    { what: "two lines back, edited", keys: [up, up, "9"], index: 1 },
+  ];
+  for (const { what, keys, index } of cases) {
+    const { editor, type } = editorAt(80);
+    for (const line of ["5", "2", "100 1"]) {
+      type(line);
+      editor.take();
+    }
+    keys.forEach(type);
+    editor.recall(index);
+    assert.equal(editor.text, editor.history[index], what);
+  }
+});
+
 test("whole characters from what the terminal sends", () => {
   const cases = [
     { what: "text as it is", sent: ["5😀", "x"], got: ["5😀", "x"] },
