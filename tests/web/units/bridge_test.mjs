@@ -16,7 +16,8 @@ const settle = (term) => new Promise((done) => term.write("", done));
 const row = (cards) => Array.from({ length: cards }, (_, i) => String(i + 1).padStart(5)).join("");
 
 // A page whose program writes the prompt, reads a line, then writes trial
-// after trial without end (a pass of some billion trials), until it is let go.
+// after trial without end (a pass of some billion trials), until it is let go
+// or the test is over (`trials.over`).
 function pageOf() {
   const elements = {};
   const element = () => ({ hidden: true, textContent: "", addEventListener() {} });
@@ -28,12 +29,12 @@ function pageOf() {
     createElement: () => ({}),
     body: { append() {} },
   };
-  const trials = { written: 0 };
+  const trials = { written: 0, over: false };
   globalThis.createDownunder = async (handlers) => {
     await handlers.showOutput(bytes("Ctrl+Cで終了します\nカード枚数：m = "));
     await handlers.takeTyped(1024);
     await handlers.showOutput(bytes("試行前：\n" + row(100)));
-    for (;;) {
+    while (!trials.over) {
       const some = [];
       for (let i = 0; i < 200; i++)
         some.push(`\n${++trials.written}回目:\n${row(100)}`);
@@ -62,18 +63,22 @@ test("Ctrl+C stops a pass after the input was ended while the pass was written",
   ];
   for (const { how, keys } of cases) {
     const { term, session, bridge, trials } = pageOf();
-    while (!bridge.waiting)
+    try {
+      while (!bridge.waiting)
+        await settle(term);
+      session.type("1000000000\r");
+      while (trials.written < 1000)
+        await settle(term);
+      session.type(keys);
+      session.type("\x03");
       await settle(term);
-    session.type("1000000000\r");
-    while (trials.written < 1000)
-      await settle(term);
-    session.type(keys);
-    session.type("\x03");
-    await settle(term);
-    const stoppedAt = trials.written;
-    for (let i = 0; i < 5; i++)
-      await settle(term);
-    assert.equal(session.ended, true, `${how}: the session has not ended after Ctrl+C`);
-    assert.equal(trials.written, stoppedAt, `${how}: the pass went on after Ctrl+C`);
+      const stoppedAt = trials.written;
+      for (let i = 0; i < 5; i++)
+        await settle(term);
+      assert.equal(session.ended, true, `${how}: the session has not ended after Ctrl+C`);
+      assert.equal(trials.written, stoppedAt, `${how}: the pass went on after Ctrl+C`);
+    } finally {
+      trials.over = true;
+    }
   }
 });
