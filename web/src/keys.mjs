@@ -24,8 +24,9 @@ export function makeClipboard() {
   };
 }
 
-//   type: what was typed, as the terminal sends it; ended(): whether the run is over
-export function handleKeys({ term, box, editor, type, ended, copy, say, fitSoon }) {
+//   type: what was typed, as the terminal sends it; ended(): whether the run is over;
+//   takesKeys(): whether keys still reach it (not once its input has ended)
+export function handleKeys({ term, box, editor, type, ended, takesKeys, copy, say, fitSoon }) {
   term.onData(type);
 
   // In screen-reader mode xterm.js takes typed text only from its keys (a
@@ -48,7 +49,7 @@ export function handleKeys({ term, box, editor, type, ended, copy, say, fitSoon 
   // the program; Enter copies what is selected too; F7 lists the lines
   // typed. Ctrl+Shift+C and Ctrl+Insert only copy (and Ctrl+Shift+C opens
   // no developer tools).
-  const history = makeHistoryList({ term, editor, type, ended });
+  const history = makeHistoryList({ term, editor, type, takesKeys });
   term.attachCustomKeyEventHandler((event) => {
     if (event.type !== "keydown" || event.altKey || event.metaKey || event.isComposing)
       return true;
@@ -132,14 +133,17 @@ export function handleKeys({ term, box, editor, type, ended, copy, say, fitSoon 
   // The touch row: shown where it is wanted, gone once the run is over.
   return {
     show,
-    hide() { keys.hidden = true; },
+    hide() {
+      keys.hidden = true;
+      keys.querySelectorAll(".armed").forEach(disarm); // a tap for this run ends no next one
+    },
   };
 }
 
 // ---- F7: the lines typed, in a list ----
 // As a Windows console's F7: the lines typed in this session, the last one
 // chosen; ↑/↓ choose, Enter sends the line chosen, Esc closes the list.
-function makeHistoryList({ term, editor, type, ended }) {
+function makeHistoryList({ term, editor, type, takesKeys }) {
   const list = document.getElementById("history");
   let chosen = 0;
   function choose(index) {
@@ -158,6 +162,8 @@ function makeHistoryList({ term, editor, type, ended }) {
   }
   function send(index) {
     close();
+    if (!takesKeys())
+      return;
     editor.recall(index);
     type("\r");
   }
@@ -186,7 +192,7 @@ function makeHistoryList({ term, editor, type, ended }) {
   return {
     open() {
       const lines = editor.history;
-      if (ended() || !lines.length)
+      if (!takesKeys() || !lines.length)
         return;
       list.replaceChildren(...lines.map((text, i) => {
         const option = document.createElement("li");

@@ -164,7 +164,7 @@ export function makeLineEditor(term) {
   }
 
   function recall(index) {
-    if (index < 0 || index > history.length || index === recalled)
+    if (index < 0 || index > history.length)
       return;
     if (recalled === history.length)
       draft = line;
@@ -217,6 +217,8 @@ export function makeLineEditor(term) {
       beforeUnitsKept = null;
     },
     get text() { return line.join(""); },
+    // The line as the screen shows it (a Tab as blanks), as take() keeps it.
+    get shownText() { return layOut(units(), term.cols).shown.slice(beforeUnits().length).join(""); },
     shown,
     // A key or a run of typed text; false when it is no key of the editor's.
     key(key) {

@@ -44,7 +44,8 @@ function start() {
     transcript, () => bridge.busy, soon);
   const copy = makeClipboard();
   const session = makeSession({ term, fitSoon, outputComing, editor, reader, transcript, say, copy });
-  const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended, copy, say, fitSoon });
+  const keys = handleKeys({ term, box, editor, type: session.type, ended: () => session.ended,
+    takesKeys: () => session.takesKeys, copy, say, fitSoon });
   const bridge = makeBridge({
     show: (line, bytes, taken) => {
       outputComing(true);

@@ -106,9 +106,11 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   // another; a paste's line ends come as CR. The line editor keeps the line
   // until Enter hands it over.
   function edit(data) {
-    if (bridge.closed)
-      return;
     for (const key of keysOf(data)) {
+      // Once the input has ended the run reads nothing more, but it may
+      // still be writing: Ctrl+C stops it, as in a console.
+      if (bridge.closed && key !== "\x03")
+        continue;
       if (key === "\r" || key === "\n") {
         const text = editor.take({ end: "\n" });
         echoed("\n");
@@ -228,15 +230,15 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     }
   });
 
-  // The session as text, the line being typed included.
-  const sessionText = () => transcript.text(editor.text);
+  // The session as text, the line being typed included as it is shown.
+  const sessionText = () => transcript.text(editor.shownText);
   // The same as UTF-8, from the transcript's own blocks (nothing is encoded
   // again), once all that was written is kept; with how many of the oldest
   // lines the limit had dropped by then, which is what the word when done
   // says is left out (more may go while the copy or the save is made).
   async function sessionParts() {
     await transcript.settled();
-    return { parts: transcript.bytes(editor.text), dropped: transcript.dropped };
+    return { parts: transcript.bytes(editor.shownText), dropped: transcript.dropped };
   }
   // Those parts a megabyte or so at a time, with the page free to run
   // between them: a Blob of some 34 MB of session made at once held Chromium
@@ -287,10 +289,11 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
   }
   // Resolves to whether the session was copied, once that is known.
   function copySession() {
-    if (term.hasSelection() || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
+    const selected = term.hasSelection();
+    if (selected || transcript.size < copiedAtOnce || !navigator.clipboard?.write ||
         typeof ClipboardItem !== "function") {
-      copy(term.hasSelection() ? term.getSelection() : sessionText());
-      sayDone("コピーしました", transcript.dropped);
+      copy(selected ? term.getSelection() : sessionText());
+      sayDone("コピーしました", selected ? 0 : transcript.dropped); // a selection lacks nothing
       return Promise.resolve(true);
     }
     // Refused, it is not copied at once instead: handing the system some
@@ -363,5 +366,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     failed,
     type,
     get ended() { return ended; },
+    // Whether keys still reach the run: not once its input has ended.
+    get takesKeys() { return !ended && !bridge.closed; },
   };
 }

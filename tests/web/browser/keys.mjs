@@ -84,6 +84,28 @@ export async function keyChecks(engine) {
     await tab.close();
   }
 
+  // Ctrl+Z then Enter while a long pass prints ends the input the program
+  // would read next: F7 then lists nothing to send, and Ctrl+C still stops
+  // the pass, as in a console.
+  {
+    const tab = await engine.open();
+    await tab.type("100 1000000");
+    await tab.press("Enter");
+    await waitFor(tab, () => term.buffer.active.length > 200, [], "a long pass under way");
+    await tab.withCtrl("KeyZ");
+    await tab.press("Enter");
+    await tab.press("F7");
+    await sleep(200);
+    if (!(await tab.evaluate(() => document.getElementById("history").hidden)))
+      fail("F7 listed the lines typed once the input had ended");
+    await tab.withCtrl("KeyC");
+    await waitFor(tab, (line) => {
+      const buffer = term.buffer.active;
+      return buffer.getLine(buffer.baseY + buffer.cursorY - 1)?.translateToString(true).trimEnd() === line;
+    }, [endedLine], "the end of the run after Ctrl+C, the input ended during a long pass");
+    await tab.close();
+  }
+
   if (engine.name !== "chromium")
     return;
 

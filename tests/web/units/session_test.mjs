@@ -20,16 +20,20 @@ const prompt = "Ctrl+Cで終了します\nカード枚数：m = ";
 
 // The page around a session: its buttons and events, and a program that
 // writes `prompt` a task after each start.
-function pageOf() {
+function pageOf({ limit = Infinity } = {}) {
   const elements = {};
-  const element = () => ({ hidden: true, textContent: "", addEventListener() {} });
+  const element = () => ({ hidden: true, textContent: "", addEventListener(type, then) { this[`on${type}`] = then; } });
   globalThis.window = { addEventListener() {} };
   globalThis.document = { getElementById: (id) => (elements[id] ??= element()), addEventListener() {} };
   const term = new Terminal({ cols: 40, rows: 10, convertEol: true });
   const editor = makeLineEditor(term);
-  const transcript = makeTranscript();
+  const transcript = makeTranscript({ limit });
   const reader = { output() {}, answered() {}, waits() {}, ended() {} };
-  const session = makeSession({ term, fitSoon() {}, outputComing() {}, editor, reader, transcript, say() {}, copy() {} });
+  const said = [], copied = [];
+  const session = makeSession({ term, fitSoon() {}, outputComing() {}, editor, reader, transcript,
+    say: (text) => said.push(text), copy: (text) => copied.push(text) });
+  // A click on one of the session's buttons.
+  const click = (id) => elements.session.onclick({ target: { closest: () => ({ id }) } });
   const output = (text) => session.show(text.slice(text.lastIndexOf("\n")), bytes(text), () => {});
   const bridge = {
     closed: false,
@@ -47,7 +51,7 @@ function pageOf() {
   };
   session.connect(bridge, { hide() {}, show() {} });
   output(prompt);
-  return { term, transcript, session, bridge };
+  return { term, transcript, session, bridge, said, copied, click };
 }
 
 test("a run started again follows the word that the last one ended, with its cursor shown, however soon Enter comes", async () => {
@@ -75,5 +79,30 @@ test("a run started again follows the word that the last one ended, with its cur
       assert.equal(term._core.coreService.isCursorHidden, false, `${what}: the cursor hidden in the new run`);
       assert.equal(transcript.text(), expected.join("\n") + "\n", `${what}: the kept session`);
     }
+  }
+});
+
+// すべてコピー: the line being typed as the screen shows it (a Tab as the
+// blanks it moved over, as a line sent is kept); a selection, whole, with
+// no word of the older lines that the kept session has dropped.
+test("すべてコピー: the line being typed as shown, and a selection said to lack nothing", async () => {
+  {
+    const { term, session, copied, click } = pageOf();
+    session.type("5\t2");
+    await settle(term);
+    click("copy-all");
+    assert.deepEqual(copied, [rows(term) + "\n"], "the session copied with a Tab typed and not sent");
+  }
+  {
+    const { term, session, transcript, said, copied, click } = pageOf({ limit: 20 });
+    for (let i = 0; i < 5; i++)
+      session.type(`${i}\r`);
+    await settle(term);
+    await transcript.settled();
+    assert.ok(transcript.dropped > 0, "the kept session dropped no line: the case proves nothing");
+    term.hasSelection = () => true;
+    term.getSelection = () => "m = 3";
+    click("copy-all");
+    assert.deepEqual([copied, said.at(-1)], [["m = 3"], "コピーしました。"], "a selection copied");
   }
 });
