@@ -190,11 +190,21 @@ export async function keyChecks(engine) {
     await tab.close();
   }
 
+  // Ctrl+D from the touch row; a Ctrl+C tapped once before it is not left
+  // waiting for its second tap in the next run.
   {
     const tab = await engine.open({ width: 320, height: 568, touch: true });
-    await tapper(tab)("Ctrl+D");
+    const tap = tapper(tab);
+    await tap("Ctrl+C");
+    await tap("Ctrl+D");
     await expectScreen(tab, screenOf(outputOf("input ends at once"), [], { inputEnded: true }) + endedLine, "Ctrl+D from the touch row");
     await waitFor(tab, () => document.getElementById("status").textContent !== "", [], "the touch row's Ctrl+D ends the input");
+    await tab.press("Enter");
+    await waitForPrompts(tab, 2);
+    await tap("Ctrl+C");
+    await sleep(200);
+    if (await tab.evaluate(() => document.getElementById("keys").hidden))
+      fail("one tap of the touch row's Ctrl+C, armed in the run before, ended the next run");
     await tab.close();
   }
 }
