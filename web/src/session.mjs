@@ -300,7 +300,10 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     // 34 MB in one copy event held Chromium still for seconds.
     say("コピーしています…");
     const taken = sessionParts();
-    return navigator.clipboard.write([new ClipboardItem({ "text/plain": taken.then(({ parts }) => textSoon(parts)) })]).then(
+    const write = async (data) => navigator.clipboard.write([new ClipboardItem({ "text/plain": taken.then(data) })]);
+    // Chromium before 133 takes a Blob only, slower to hand over but copied.
+    const asBlob = async ({ parts }) => new Blob([await blobSoon(parts)], { type: "text/plain" });
+    return write(({ parts }) => textSoon(parts)).catch(() => write(asBlob)).then(
       async () => {
         sayDone("コピーしました", (await taken).dropped);
         return true;

@@ -106,3 +106,37 @@ test("すべてコピー: the line being typed as shown, and a selection said to
     assert.deepEqual([copied, said.at(-1)], [["m = 3"], "コピーしました。"], "a selection copied");
   }
 });
+
+// A long session is handed to the asynchronous clipboard as a promise of its
+// text; where the engine takes only a Blob (Chromium before 133), as a Blob.
+test("すべてコピー of a long session where the clipboard takes a Blob only", async () => {
+  const { term, transcript, said, click } = pageOf();
+  await settle(term);
+  const line = "\n" + "x".repeat(99);
+  for (let i = 0; i < 11000; i++)
+    transcript.write(line);
+  const handed = [];
+  class ClipboardItem {
+    constructor(items) { this.data = items["text/plain"]; }
+  }
+  const clipboard = {
+    async write([item]) {
+      const data = await item.data;
+      if (typeof data === "string" || data.type !== "text/plain")
+        throw new TypeError("only a Blob of the item's type");
+      handed.push(await data.text());
+    },
+  };
+  Object.defineProperty(globalThis, "navigator", { value: { clipboard }, configurable: true });
+  globalThis.ClipboardItem = ClipboardItem;
+  try {
+    click("copy-all");
+    for (let i = 0; i < 1000 && said.at(-1) === "コピーしています…"; i++)
+      await new Promise((done) => setTimeout(done, 10));
+    assert.equal(said.at(-1), "コピーしました。");
+    assert.deepEqual(handed, [transcript.text()], "the Blob handed over");
+  } finally {
+    delete globalThis.ClipboardItem;
+    delete globalThis.navigator;
+  }
+});
