@@ -5,6 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeLineEditor, keysOf, wholeCharacters } from "../../../web/src/line_editor.mjs";
 import { makeScreen, cellsOf } from "./screen.mjs";
+import { loadXterm } from "./xterm.mjs";
 
 const prompt = "カード枚数：m = ";
 const left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~", backspace = "\x7f";
@@ -275,4 +276,39 @@ test("whole characters from what the terminal sends", () => {
     const whole = wholeCharacters();
     assert.deepEqual(c.sent.map(whole), c.got, c.what);
   }
+});
+
+// A line taller than the terminal (a phone with its keyboard up keeps some
+// 8 rows): its first rows have gone up into the scrollback, where no cursor
+// movement reaches; what the editor draws there must still be the line it
+// holds, and what it hands over what the screen shows.
+test("a line taller than the terminal, edited at its start", async (t) => {
+  const { Terminal } = loadXterm();
+  const line = "1234567890".repeat(25);
+  const cases = [
+    { what: "Home, then typed", keys: [home, "X"] },
+    { what: "Home, then Delete", keys: [home, del] },
+    { what: "Home, →, then Backspace", keys: [home, right, backspace] },
+    { what: "Ctrl+U from the middle", keys: [home, right, right, "\x15"] },
+    { what: "Esc", keys: [escape] },
+  ];
+  for (const { what, keys } of cases)
+    await t.test(what, async () => {
+      const term = new Terminal({ cols: 30, rows: 8, convertEol: true });
+      const editor = makeLineEditor(term);
+      term.write(prompt);
+      editor.shown(prompt);
+      editor.key(line);
+      keys.forEach((key) => editor.key(key));
+      await new Promise((done) => term.write("", done));
+      // The logical line the cursor is on, from its first row to its last.
+      const buffer = term.buffer.active;
+      let first = buffer.baseY + buffer.cursorY;
+      while (first > 0 && buffer.getLine(first).isWrapped)
+        first--;
+      let shown = buffer.getLine(first).translateToString(true);
+      for (let y = first + 1; y < buffer.length && buffer.getLine(y).isWrapped; y++)
+        shown += buffer.getLine(y).translateToString(true);
+      assert.equal(shown.replace(/ +$/, ""), prompt + editor.text);
+    });
 });
