@@ -8,7 +8,8 @@
 // there). The program gets the line as typed, Tab included. Every position on the screen is worked out from the
 // text of the logical line (what the program wrote on it before the prompt,
 // then the line) laid out in the terminal's columns, so the editor never
-// waits for the terminal to draw before it moves the cursor.
+// waits for the terminal to draw before it moves the cursor; a line taller
+// than the screen is shown a screenful at a time, around the cursor.
 //
 // It needs no browser: `term` is anything with `cols` and `write(text)` (and,
 // for redrawAll, xterm.js's `buffer.active`), so node tests it with a fake.
@@ -50,13 +51,15 @@ export function makeLineEditor(term) {
   // Where each unit starts, row and column from the logical line's start,
   // and where the last one ends (a column of `cols`: the row is full and the
   // terminal waits to wrap); a wide character that does not fit goes to the
-  // next row, as the terminal does it.
+  // next row, as the terminal does it. `pieces` keep their rows, for drawing
+  // some rows only (a Tab's blanks may go on to the next row).
   function layOut(units, cols) {
     let row = 0;
     let column = 0;
     const at = [];
     const shown = [];
-    for (const unit of units) {
+    const pieces = [];
+    units.forEach((unit, index) => {
       let start = null;
       let text = "";
       for (const piece of piecesOf(unit, column, cols)) {
@@ -67,12 +70,13 @@ export function makeLineEditor(term) {
         start ??= { row, column };
         column += piece.cells;
         text += piece.text;
+        pieces.push({ text: piece.text, unit: index, end: { row, column } });
       }
       at.push(start ?? { row, column });
       shown.push(text);
-    }
+    });
     at.push({ row, column });
-    return { at, shown };
+    return { at, shown, pieces };
   }
 
   let before = "";             // what the logical line holds before the line typed, as shown
@@ -104,28 +108,100 @@ export function makeLineEditor(term) {
     return from === to ? "" : move(from, to);
   }
 
+  // The screen may hold only part of the line, and no cursor movement
+  // reaches a row scrolled up: the editor writes nothing below the screen's
+  // last row, which once the line fills the screen shows its row `lowest`.
+  // Only the program's own text pushes rows of it up (`gone`), as shown.
+  let lowest = -1;
+  let gone = 0;
+  const rowsNow = () => term.rows ?? Infinity;
+  let rowsThen = rowsNow();    // the terminal's height when the editor last drew
+  // A new height (a phone's keyboard shown or hidden): the terminal kept the
+  // cursor's row and those above it up to the screen's top, and may have
+  // dropped rows below. The line starts again from its first row still there.
+  function again(at, top, rows) {
+    rowsThen = rows;
+    lowest = -1;
+    gone = 0;
+    return move(at, { row: top, column: 0 }) + "\x1b[J";
+  }
+  // The terminal's cursor is on `row`: deeper than the editor drew, the
+  // program's text took it there. Returns the line's row on the screen's
+  // top row (0 too while the line does not fill the screen).
+  function reached(row, rows) {
+    if (row > lowest) {
+      gone = Math.max(gone, row - rows + 1);
+      lowest = row;
+    }
+    return Math.max(lowest - rows + 1, 0);
+  }
+  // What a layout shows from unit `from` in rows first..last, and where the
+  // cursor is after it.
+  function rowsOf(layout, from, first, last) {
+    let text = "";
+    let end = null;
+    for (const piece of layout.pieces)
+      if (piece.unit >= from && piece.end.row >= first && piece.end.row <= last) {
+        text += piece.text;
+        end = piece.end;
+      }
+    return { text, end };
+  }
+  // Erases the row from `column`, and the rows below with the display when
+  // the line has some there: ECH keeps the row marked as the line's
+  // wrapped part.
+  const erase = (column, below, cols) => `\x1b[${cols - column}X` +
+    (below ? `\x1b[B\x1b[G\x1b[J\x1b[A\x1b[${column + 1}G` : "");
+
   // Draws `after` (units, cursor at unit `cursorAfter`) where `old` was
   // drawn (cursor at unit `cursorBefore`), from the first unit that differs:
   // from the one before it, which puts the cursor where the terminal would
-  // have it after that unit. What the old drawing took beyond is erased,
-  // the rows below with the display, the row itself with ECH, which keeps it
-  // marked as the line's wrapped part.
+  // have it after that unit. Nothing goes below the screen's last row, which
+  // would push the line up out of reach: when the cursor or what changed is
+  // off the screen, the screen's rows are drawn again as a window on the
+  // line, the cursor's row in it and as much of the line as fits.
   function redraw(old, cursorBefore, after, cursorAfter) {
     const cols = term.cols;
+    const rows = rowsNow();
+    const was = layOut(old, cols);
+    const at = was.at[cursorBefore];
+    const top = reached(at.row, rowsThen);
+    if (rows !== rowsThen)
+      return again(at, top, rows) + redraw([], 0, after, cursorAfter);
+    const now = layOut(after, cols);
+    const bottom = top + rows - 1;
+    const to = now.at[cursorAfter].row;
+    const view = Math.min(Math.max(top, to - rows + 1), to, Math.max(now.at[after.length].row - rows + 1, 0));
     let first = 0;
     while (first < old.length && first < after.length && old[first] === after[first])
       first++;
-    if (first === old.length && first === after.length)
-      return cursorBefore === cursorAfter ? "" : place(layOut(after, cols), layOut(old, cols).at[cursorBefore], cursorAfter, cols);
+    if (view === top && first === old.length && first === after.length)
+      return cursorBefore === cursorAfter ? "" : place(now, at, cursorAfter, cols);
     const from = Math.max(first - 1, 0);
-    const was = layOut(old, cols);
-    const now = layOut(after, cols);
     const start = was.at[from];
-    let out = move(was.at[cursorBefore], start) + `\x1b[${cols - start.column}X`;
-    if (was.at[old.length].row > start.row)
-      out += `\x1b[B\x1b[G\x1b[J\x1b[A\x1b[${start.column + 1}G`;
-    out += now.shown.slice(from).join("");
-    return out + place(now, now.at[after.length], cursorAfter, cols);
+    const below = Math.min(was.at[old.length].row, bottom);
+    let out;
+    let drawn;
+    if (view === top && start.row >= top && start.row <= bottom) {
+      out = move(at, start) + erase(start.column, below > start.row, cols);
+      drawn = rowsOf(now, from, top, bottom);
+      drawn.end ??= start;
+      out += drawn.text;
+      lowest = Math.max(lowest, drawn.end.row);
+    } else {
+      out = move(at, { row: top, column: 0 });
+      let filled = below > top;
+      if (view > 0 && lowest < rows - 1) { // the line's first row goes to the screen's top row first
+        const fill = rowsOf(now, 0, 0, rows - 1);
+        out += erase(0, filled, cols) + fill.text + move(fill.end, { row: 0, column: 0 });
+        filled = rows > 1;
+      }
+      drawn = rowsOf(now, 0, view, view + rows - 1);
+      drawn.end ??= { row: view, column: 0 };
+      out += erase(0, filled, cols) + drawn.text;
+      lowest = view + rows - 1;
+    }
+    return out + place(now, drawn.end, cursorAfter, cols);
   }
 
   // Changes the line (and where its cursor is) on the screen too.
@@ -184,7 +260,23 @@ export function makeLineEditor(term) {
     let out = "";
     if (!hidden) {
       const layout = layOut(units(), term.cols);
-      out = place(layout, layout.at[beforeUnits().length + cursor], layout.shown.length, term.cols);
+      const at = layout.at[beforeUnits().length + cursor];
+      const rows = rowsNow();
+      const top = reached(at.row, rowsThen);
+      // A line the screen shows only part of is written whole again from
+      // its first row not scrolled up, so that what scrolls up is the line.
+      const last = layout.at[layout.shown.length].row;
+      if (rows !== rowsThen || top > gone || last > top + rows - 1) {
+        if (rows !== rowsThen)
+          out = again(at, top, rows);
+        else // a line of its own on the screen's top row, unless the program's rows above go on into it
+          out = move(at, { row: top, column: 0 }) + (gone ? erase(0, rows > 1, term.cols) : "\x1b[J");
+        out += rowsOf(layout, 0, gone, Infinity).text;
+        lowest = last;
+        gone = Math.max(gone, last - rows + 1);
+      } else {
+        out = place(layout, at, layout.shown.length, term.cols);
+      }
       echo = layout.shown.slice(beforeUnits().length).join("");
       shown(echo);
     }
@@ -205,6 +297,10 @@ export function makeLineEditor(term) {
     const end = text.lastIndexOf("\n");
     before = end < 0 ? before + text : text.slice(end + 1);
     beforeUnitsKept = null;
+    if (end >= 0) {
+      lowest = -1;
+      gone = 0;
+    }
   }
 
   return {
@@ -278,10 +374,13 @@ export function makeLineEditor(term) {
       const cursorRow = row;
       while (row > 0 && buffer.getLine(row)?.isWrapped)
         row--;
-      const layout = layOut(units(), term.cols);
+      // CSI A stops at the screen's top row: rows gone up into the
+      // scrollback stay there, and the line starts again below them.
       const up = cursorRow - row;
-      term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" + layout.shown.join("") +
-        place(layout, layout.at[layout.shown.length], beforeUnits().length + cursor, term.cols));
+      lowest = -1;
+      gone = 0;
+      rowsThen = rowsNow();
+      term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" + redraw([], 0, units(), beforeUnits().length + cursor));
     },
     // Whether there is a logical line to draw again.
     get drawn() { return line.length > 0 || before !== ""; },

@@ -279,36 +279,75 @@ test("whole characters from what the terminal sends", () => {
 });
 
 // A line taller than the terminal (a phone with its keyboard up keeps some
-// 8 rows): its first rows have gone up into the scrollback, where no cursor
-// movement reaches; what the editor draws there must still be the line it
-// holds, and what it hands over what the screen shows.
-test("a line taller than the terminal, edited at its start", async (t) => {
+// 8 rows): its first rows are out of reach of the cursor once they have
+// scrolled up. The screen shows the rows of the line the editor holds, the
+// cursor's among them, as many as fit and from the line's first row when it
+// fits again; Enter leaves the whole line in the scrollback as handed over.
+test("a line taller than the terminal", async (t) => {
   const { Terminal } = loadXterm();
   const line = "1234567890".repeat(25);
   const cases = [
-    { what: "Home, then typed", keys: [home, "X"] },
-    { what: "Home, then Delete", keys: [home, del] },
-    { what: "Home, →, then Backspace", keys: [home, right, backspace] },
-    { what: "Ctrl+U from the middle", keys: [home, right, right, "\x15"] },
-    { what: "Esc", keys: [escape] },
+    { what: "Home, then typed", keys: [home, "X"], text: "X" + line, cursor: 1 },
+    { what: "Home, then Delete", keys: [home, del], text: line.slice(1), cursor: 0 },
+    { what: "Home, →, then Backspace", keys: [home, right, backspace], text: line.slice(1), cursor: 0 },
+    { what: "Ctrl+U from the middle", keys: [home, right, right, "\x15"], text: line.slice(2), cursor: 0 },
+    { what: "Esc", keys: [escape], text: "", cursor: 0 },
+    { what: "Home, then End and typed", keys: [home, "X", end, "Y"], text: "X" + line + "Y", cursor: 252 },
+    { what: "typed on at the end", keys: ["abcdefghij".repeat(5)], text: line + "abcdefghij".repeat(5), cursor: 300 },
+    { what: "Ctrl+K in the middle: the line fits again", keys: [home, ...Array(40).fill(right), "\x0b"], text: line.slice(0, 40), cursor: 40 },
+    { what: "Backspace at the end, the line fitting again", keys: Array(200).fill(backspace), text: line.slice(0, 50), cursor: 50 },
+    { what: "the cursor a screen up, then typed", keys: [...Array(200).fill(left), "X"], text: line.slice(0, 50) + "X" + line.slice(50), cursor: 51 },
+    // A new width is drawn again at once, as the page does; a new height
+    // (a phone's keyboard shown or hidden) at the next key.
+    { what: "narrower, at the line's start", keys: [home], resize: [20, 8], text: line, cursor: 0 },
+    { what: "wider, at the line's end", keys: [], resize: [40, 8], text: line, cursor: 250 },
+    { what: "taller, at the line's start", keys: [home, "X"], resize: [30, 20], after: [right], text: "X" + line, cursor: 2 },
+    { what: "shorter, at the line's start", size: [30, 20], keys: [home], resize: [30, 8], after: ["X"], text: "X" + line, cursor: 1 },
+    { what: "shorter, at the line's end", size: [30, 20], keys: [], resize: [30, 8], after: ["Y"], text: line + "Y", cursor: 251 },
   ];
-  for (const { what, keys } of cases)
-    await t.test(what, async () => {
-      const term = new Terminal({ cols: 30, rows: 8, convertEol: true });
+  for (const c of cases)
+    await t.test(c.what, async () => {
+      const [cols, rows] = c.size ?? [30, 8];
+      const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
-      term.write(prompt);
-      editor.shown(prompt);
+      const parsed = () => new Promise((done) => term.write("", done));
+      term.write("before\n" + prompt);
+      editor.shown("before\n" + prompt);
       editor.key(line);
-      keys.forEach((key) => editor.key(key));
-      await new Promise((done) => term.write("", done));
-      // The logical line the cursor is on, from its first row to its last.
+      c.keys.forEach((key) => editor.key(key));
+      if (c.resize) {
+        await parsed();
+        term.resize(...c.resize);
+        await parsed();
+        if (c.resize[0] !== cols)
+          editor.redrawAll();
+        c.after?.forEach((key) => editor.key(key));
+      }
+      await parsed();
+      assert.equal(editor.text, c.text);
       const buffer = term.buffer.active;
-      let first = buffer.baseY + buffer.cursorY;
+      const screen = Array.from({ length: term.rows }, (_, y) => buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd());
+      const layout = layOut(prompt + c.text, term.cols);
+      const shown = layout.text.split("|");
+      const index = [...prompt].length + c.cursor;
+      const cursor = index < layout.at.length ? layout.at[index] : layout.end;
+      // The line's row on the screen's top row; below 0, the line starts
+      // lower, and all of it is on the screen.
+      const top = cursor.row - buffer.cursorY;
+      assert.ok(top < 0 ? shown.length <= term.rows + top : top <= Math.max(shown.length - term.rows, 0),
+        `rows ${top}… of ${shown.length} on the screen`);
+      const lineFrom = Math.max(-top, 0);
+      assert.deepEqual(screen.slice(lineFrom), screen.slice(lineFrom).map((_, y) => shown[top + lineFrom + y] ?? ""), "the screen");
+      assert.equal(buffer.cursorX, cursor.column, "the cursor");
+      assert.equal(editor.take({ end: "\n" }), c.text);
+      await parsed();
+      // The logical line above the cursor, from its first row to its last.
+      let first = buffer.baseY + buffer.cursorY - 1;
       while (first > 0 && buffer.getLine(first).isWrapped)
         first--;
-      let shown = buffer.getLine(first).translateToString(true);
-      for (let y = first + 1; y < buffer.length && buffer.getLine(y).isWrapped; y++)
-        shown += buffer.getLine(y).translateToString(true);
-      assert.equal(shown.replace(/ +$/, ""), prompt + editor.text);
+      let taken = buffer.getLine(first).translateToString(true);
+      for (let y = first + 1; y < buffer.baseY + buffer.cursorY; y++)
+        taken += buffer.getLine(y).translateToString(true);
+      assert.equal(taken.trimEnd(), (prompt + c.text).trimEnd(), "the line taken");
     });
 });
