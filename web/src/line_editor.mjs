@@ -92,6 +92,8 @@ export function makeLineEditor(term) {
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
 
   const units = () => beforeUnits().concat(line);
+  // The line typed as a layout of the logical line shows it (a Tab as blanks).
+  const typedShown = (layout) => layout.shown.slice(beforeUnits().length).join("");
   // Nothing to draw is not written: an empty write still takes xterm.js's
   // turn to parse at once after a key, which the ^C of a Ctrl+C wants.
   const draw = (text) => text && term.write(text);
@@ -277,7 +279,7 @@ export function makeLineEditor(term) {
       } else {
         out = place(layout, at, layout.shown.length, term.cols);
       }
-      echo = layout.shown.slice(beforeUnits().length).join("");
+      echo = typedShown(layout);
       shown(echo);
     }
     draw(out + end);
@@ -314,7 +316,7 @@ export function makeLineEditor(term) {
     },
     get text() { return line.join(""); },
     // The line as the screen shows it (a Tab as blanks), as take() keeps it.
-    get shownText() { return layOut(units(), term.cols).shown.slice(beforeUnits().length).join(""); },
+    get shownText() { return typedShown(layOut(units(), term.cols)); },
     shown,
     // A key or a run of typed text; false when it is no key of the editor's.
     key(key) {
