@@ -1,9 +1,10 @@
 // A session that goes on, under node: the page's own xterm.js (xterm.mjs),
 // the line editor and the kept session as the page has them, with the
-// program's side, the screen reader's split and the page around them
-// standing in.
+// program's side (or the bridge to a stand-in program), the screen reader's
+// split and the page around them standing in.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { makeBridge } from "../../../web/src/bridge.mjs";
 import { makeSession } from "../../../web/src/session.mjs";
 import { makeLineEditor } from "../../../web/src/line_editor.mjs";
 import { makeTranscript } from "../../../web/src/transcript.mjs";
@@ -19,13 +20,21 @@ const rows = (term) => Array.from({ length: term.buffer.active.length },
 const prompt = "Ctrl+Cで終了します\nカード枚数：m = ";
 
 // The page around a session: its buttons and events, and a program that
-// writes `prompt` a task after each start.
-function pageOf({ limit = Infinity } = {}) {
+// writes `prompt` a task after each start; or, given `program` (a stand-in
+// for the program's module, called with its handlers at each start), the
+// page's own bridge to it.
+function pageOf({ limit = Infinity, cols = 40, program = null } = {}) {
   const elements = {};
   const element = () => ({ hidden: true, textContent: "", addEventListener(type, then) { this[`on${type}`] = then; } });
+  const programScript = { content: { querySelector: () => ({ textContent: "" }) } };
   globalThis.window = { addEventListener() {} };
-  globalThis.document = { getElementById: (id) => (elements[id] ??= element()), addEventListener() {} };
-  const term = new Terminal({ cols: 40, rows: 10, convertEol: true });
+  globalThis.document = {
+    getElementById: (id) => (id === "program" ? programScript : (elements[id] ??= element())),
+    addEventListener() {},
+    createElement: () => ({}),
+    body: { append() {} },
+  };
+  const term = new Terminal({ cols, rows: 10, convertEol: true });
   const editor = makeLineEditor(term);
   const transcript = makeTranscript({ limit });
   const reader = { output() {}, answered() {}, waits() {}, ended() {} };
@@ -34,6 +43,14 @@ function pageOf({ limit = Infinity } = {}) {
     say: (text) => said.push(text), copy: (text) => copied.push(text) });
   // A click on one of the session's buttons.
   const click = (id) => elements.session.onclick({ target: { closest: () => ({ id }) } });
+  if (program) {
+    globalThis.createDownunder = program;
+    const bridge = makeBridge({ show: session.show, unshow: session.unshow, waits() {}, ended: session.showEnded,
+      failed: session.failed });
+    session.connect(bridge, { hide() {}, show() {} });
+    bridge.start();
+    return { term, transcript, session, bridge, said, copied, click };
+  }
   const output = (text) => session.show(text.slice(text.lastIndexOf("\n")), bytes(text), () => {});
   const bridge = {
     closed: false,
@@ -138,5 +155,51 @@ test("すべてコピー of a long session where the clipboard takes a Blob only
   } finally {
     delete globalThis.ClipboardItem;
     delete globalThis.navigator;
+  }
+});
+
+// Ctrl+D or Ctrl+Z then Enter typed while a long pass is still being
+// written ends the input the program reads next; the pass goes on, and
+// Ctrl+C must still stop it, as it does in a console. The program, as
+// console/web.cpp hands its output over, each write awaited: the prompt, a
+// line read, then trial after trial without end (a pass of some billion
+// trials) until it is let go or the case is over.
+test("Ctrl+C stops a pass after the input was ended while the pass was written", async () => {
+  const row = Array.from({ length: 100 }, (_, i) => String(i + 1).padStart(5)).join("");
+  const cases = [
+    { how: "Ctrl+D on an empty line", keys: "\x04" },
+    { how: "Ctrl+Z then Enter", keys: "\x1a\r" },
+  ];
+  for (const { how, keys } of cases) {
+    const trials = { written: 0, over: false };
+    const program = async (handlers) => {
+      await handlers.showOutput(bytes(prompt));
+      await handlers.takeTyped(1024);
+      await handlers.showOutput(bytes("試行前：\n" + row));
+      while (!trials.over) {
+        const some = [];
+        for (let i = 0; i < 200; i++)
+          some.push(`\n${++trials.written}回目:\n${row}`);
+        await handlers.showOutput(bytes(some.join("")));
+      }
+    };
+    const { term, session, bridge } = pageOf({ cols: 100, program });
+    try {
+      while (!bridge.waiting)
+        await settle(term);
+      session.type("1000000000\r");
+      while (trials.written < 1000)
+        await settle(term);
+      session.type(keys);
+      session.type("\x03");
+      await settle(term);
+      const stoppedAt = trials.written;
+      for (let i = 0; i < 5; i++)
+        await settle(term);
+      assert.equal(session.ended, true, `${how}: the session has not ended after Ctrl+C`);
+      assert.equal(trials.written, stoppedAt, `${how}: the pass went on after Ctrl+C`);
+    } finally {
+      trials.over = true;
+    }
   }
 });
