@@ -90,6 +90,7 @@ export function makeLineEditor(term) {
   let hidden = false;          // taken off the screen while the program writes
   let echo = "";               // the line last taken, as the screen shows it (Tab as blanks)
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
+  let held = false;            // hidden until a terminal made shorter is ready (shorten)
 
   const units = () => beforeUnits().concat(line);
   // The line typed as a layout of the logical line shows it (a Tab as blanks).
@@ -257,6 +258,8 @@ export function makeLineEditor(term) {
   // cursor waits to wrap, and a resize between two writes (the page fits
   // itself when a run ends) would move it back onto the row's last cell.
   function take({ remember = true, end = "" } = {}) {
+    if (held) // Enter before a shorter terminal was ready: the line is taken at the height it was typed at
+      putBack();
     const text = line.join("");
     echo = text;
     let out = "";
@@ -291,6 +294,20 @@ export function makeLineEditor(term) {
       history.push(text);
     recalled = history.length;
     return text;
+  }
+
+  // The line off the screen (while the program writes, or until a terminal
+  // made shorter is ready), and back.
+  function hide() {
+    if (hidden || !line.length)
+      return;
+    draw(redraw(units(), beforeUnits().length + cursor, beforeUnits(), beforeUnits().length));
+    hidden = true;
+  }
+  function putBack() {
+    held = false;
+    hidden = false;
+    draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
   }
 
   // Text the terminal shows on the logical line from now on (the program's,
@@ -355,21 +372,31 @@ export function makeLineEditor(term) {
     recall,
     get overwrite() { return overwrite; },
     // Off the screen while the program writes, and back after what it wrote.
-    hide() {
-      if (hidden || !line.length)
-        return;
-      draw(redraw(units(), beforeUnits().length + cursor, beforeUnits(), beforeUnits().length));
-      hidden = true;
-    },
+    hide,
     show() {
-      if (!hidden)
-        return;
-      hidden = false;
-      draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
+      if (hidden && !held)
+        putBack();
+    },
+    // A terminal made shorter (a phone's keyboard coming up) drops its rows
+    // below the cursor and pushes its top rows into the scrollback, out of
+    // any cursor's reach: a line drawn there would be left half or twice.
+    // The line is taken off first, and once the terminal has parsed that,
+    // `resize()` makes it shorter; the line is drawn again after what the
+    // resize has the terminal write (redrawAll, at a new width).
+    shorten(resize) {
+      if (hidden || !line.length)
+        return resize();
+      hide();
+      held = true;
+      term.write("", () => {
+        resize();
+        term.write("", () => held && putBack());
+      });
     },
     // After a resize the terminal leaves the cursor's own line as it was
     // (a shell redraws it): the logical line is drawn again from its first
-    // row, at the new width.
+    // row, at the new width (without the line typed while that is off the
+    // screen).
     redrawAll() {
       const buffer = term.buffer.active;
       let row = buffer.baseY + buffer.cursorY;
@@ -382,7 +409,9 @@ export function makeLineEditor(term) {
       lowest = -1;
       gone = 0;
       rowsThen = rowsNow();
-      term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" + redraw([], 0, units(), beforeUnits().length + cursor));
+      const drawn = hidden ? beforeUnits() : units();
+      term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
+        redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
     },
     // Whether there is a logical line to draw again.
     get drawn() { return line.length > 0 || before !== ""; },

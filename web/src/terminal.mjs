@@ -35,6 +35,16 @@ export function openTerminal(box, cardWidth) {
   // Columns and lines follow the page: the window, a rotation, a phone's
   // keyboard taking the lower half. Lines wider than that wrap.
   let fitting = 0;
+  // A terminal made shorter first lets `beforeShorter` take off what it
+  // drew where rows go (the line being typed); it resizes when that is done,
+  // at the page's size then.
+  let beforeShorter = (resize) => resize();
+  let shorterWaits = false;
+  const resize = () => {
+    shorterWaits = false;
+    fit.fit();
+    term.scrollToBottom();
+  };
   function fitPage() {
     if (window.visualViewport) { // what a keyboard leaves; a pinch-zoom does not shrink the page
       const height = visualViewport.height * visualViewport.scale;
@@ -42,8 +52,14 @@ export function openTerminal(box, cardWidth) {
       // A keyboard up: the session's buttons make room for the terminal's rows.
       document.body.classList.toggle("keyboard-up", innerHeight - height > 120);
     }
-    fit.fit();
-    term.scrollToBottom();
+    if (shorterWaits)
+      return;
+    if ((fit.proposeDimensions()?.rows ?? term.rows) < term.rows) {
+      shorterWaits = true;
+      beforeShorter(resize);
+    } else {
+      resize();
+    }
   }
   function fitSoon() {
     cancelAnimationFrame(fitting);
@@ -63,7 +79,7 @@ export function openTerminal(box, cardWidth) {
   window.addEventListener("resize", fitSoon);
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
-  return { term, fitSoon, outputComing };
+  return { term, fitSoon, outputComing, whenShorter: (hook) => { beforeShorter = hook; } };
 }
 
 // The terminal's live region is silenced (reader.mjs tells a screen reader

@@ -278,6 +278,20 @@ test("whole characters from what the terminal sends", () => {
   }
 });
 
+// The logical lines of an xterm.js buffer above its cursor, the scrollback's
+// included, without their trailing blanks.
+function linesAbove(buffer) {
+  const lines = [];
+  for (let y = 0; y < buffer.baseY + buffer.cursorY; y++) {
+    const row = buffer.getLine(y);
+    if (row.isWrapped)
+      lines[lines.length - 1] += row.translateToString(true);
+    else
+      lines.push(row.translateToString(true));
+  }
+  return lines.map((text) => text.trimEnd());
+}
+
 // A line taller than the terminal (a phone with its keyboard up keeps some
 // 8 rows): its first rows are out of reach of the cursor once they have
 // scrolled up. The screen shows the rows of the line the editor holds, the
@@ -297,13 +311,22 @@ test("a line taller than the terminal", async (t) => {
     { what: "Ctrl+K in the middle: the line fits again", keys: [home, ...Array(40).fill(right), "\x0b"], text: line.slice(0, 40), cursor: 40 },
     { what: "Backspace at the end, the line fitting again", keys: Array(200).fill(backspace), text: line.slice(0, 50), cursor: 50 },
     { what: "the cursor a screen up, then typed", keys: [...Array(200).fill(left), "X"], text: line.slice(0, 50) + "X" + line.slice(50), cursor: 51 },
-    // A new width is drawn again at once, as the page does; a new height
-    // (a phone's keyboard shown or hidden) at the next key.
+    // As the page does it: a new width is drawn again at once; a shorter
+    // terminal (a phone's keyboard coming up) waits until the line is off
+    // the screen, and a taller one is drawn at the next key.
     { what: "narrower, at the line's start", keys: [home], resize: [20, 8], text: line, cursor: 0 },
     { what: "wider, at the line's end", keys: [], resize: [40, 8], text: line, cursor: 250 },
     { what: "taller, at the line's start", keys: [home, "X"], resize: [30, 20], after: [right], text: "X" + line, cursor: 2 },
     { what: "shorter, at the line's start", size: [30, 20], keys: [home], resize: [30, 8], after: ["X"], text: "X" + line, cursor: 1 },
     { what: "shorter, at the line's end", size: [30, 20], keys: [], resize: [30, 8], after: ["Y"], text: line + "Y", cursor: 251 },
+    // Made shorter, then Enter at once: the terminal pushed its top rows
+    // into the scrollback, and no cursor movement reaches them.
+    { what: "shorter, then Enter", size: [30, 20], keys: [], resize: [30, 8], text: line, cursor: 250 },
+    { what: "shorter at the line's start, then Enter", size: [30, 20], keys: [home], resize: [30, 8], text: line, cursor: 0 },
+    { what: "shorter still, then Enter", size: [30, 20], keys: [], resize: [30, 3], text: line, cursor: 250 },
+    { what: "turned: wider and shorter", size: [30, 20], keys: [], resize: [40, 3], text: line, cursor: 250 },
+    { what: "turned: narrower and shorter, at the line's start", size: [30, 20], keys: [home], resize: [20, 8], after: ["X"], text: "X" + line, cursor: 1 },
+    { what: "typed while the shorter terminal waits", size: [30, 20], keys: [home], resize: [30, 8], during: ["X", right], text: "X" + line, cursor: 2 },
   ];
   for (const c of cases)
     await t.test(c.what, async () => {
@@ -311,16 +334,20 @@ test("a line taller than the terminal", async (t) => {
       const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
+      term.onResize(({ cols: now }) => now !== cols && term.write("", () => editor.redrawAll()));
       term.write("before\n" + prompt);
       editor.shown("before\n" + prompt);
       editor.key(line);
       c.keys.forEach((key) => editor.key(key));
       if (c.resize) {
         await parsed();
-        term.resize(...c.resize);
+        if (c.resize[1] < rows) {
+          const resized = new Promise((done) => editor.shorten(() => done(term.resize(...c.resize))));
+          c.during?.forEach((key) => editor.key(key));
+          await resized;
+        } else
+          term.resize(...c.resize);
         await parsed();
-        if (c.resize[0] !== cols)
-          editor.redrawAll();
         c.after?.forEach((key) => editor.key(key));
       }
       await parsed();
@@ -349,5 +376,28 @@ test("a line taller than the terminal", async (t) => {
       for (let y = first + 1; y < buffer.baseY + buffer.cursorY; y++)
         taken += buffer.getLine(y).translateToString(true);
       assert.equal(taken.trimEnd(), (prompt + c.text).trimEnd(), "the line taken");
+      // Every row up to the cursor's, the scrollback's too: the line once.
+      assert.deepEqual(linesAbove(buffer), ["before", (prompt + c.text).trimEnd()], "the rows up to the cursor");
     });
+});
+
+// Enter before the terminal is made shorter: the line is drawn again and
+// taken at the height it was typed at, once, and the terminal is resized
+// after it.
+test("Enter while a shorter terminal waits", async () => {
+  const { Terminal } = loadXterm();
+  const line = "1234567890".repeat(25);
+  const term = new Terminal({ cols: 30, rows: 20, convertEol: true });
+  const editor = makeLineEditor(term);
+  term.write("before\n" + prompt);
+  editor.shown("before\n" + prompt);
+  editor.key(line);
+  const resized = new Promise((done) => editor.shorten(() => done(term.resize(30, 8))));
+  assert.equal(editor.take({ end: "\n" }), line);
+  await resized;
+  await new Promise((done) => term.write("", done));
+  const buffer = term.buffer.active;
+  assert.equal(term.rows, 8);
+  assert.deepEqual(linesAbove(buffer), ["before", prompt + line]);
+  assert.equal(buffer.cursorX, 0);
 });
