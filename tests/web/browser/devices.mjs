@@ -170,6 +170,37 @@ export async function deviceChecks(engine) {
     await tab.close();
   }
 
+  // A line taller than what the keyboard leaves, typed with the keyboard
+  // down; the keyboard comes up, then Enter: the line is in the session
+  // once, whole, as typed (xterm.js pushes the rows of a terminal made
+  // shorter into the scrollback, out of the line editor's reach).
+  {
+    const tab = await engine.open({ width: 320, height: 568, touch: true, beforeLoad: phoneKeyboard });
+    const typed = "x".repeat(600);
+    await tab.type(typed);
+    const rowsBefore = await tab.evaluate(() => term.rows);
+    await tab.evaluate((up) => keyboard(up), 260);
+    await waitFor(tab, (rows) => term.rows < rows, [rowsBefore], "the terminal shorter with the keyboard up");
+    await tab.press("Enter");
+    await waitForPrompts(tab, 2);
+    const lines = await tab.evaluate(() => {
+      const buffer = term.buffer.active;
+      const all = [];
+      for (let y = 0; y < buffer.length; y++) {
+        const row = buffer.getLine(y);
+        if (row.isWrapped)
+          all[all.length - 1] += row.translateToString(true);
+        else
+          all.push(row.translateToString(true));
+      }
+      return all.map((text) => text.trimEnd()).filter((text) => text.includes("xxxx"));
+    });
+    if (lines.length !== 1 || lines[0] !== cardPrompt + typed)
+      fail(`a tall line, the keyboard up, then Enter: ${lines.length} lines hold it, of ${lines.map((text) => text.length)} ` +
+        `characters, against one of ${(cardPrompt + typed).length}`);
+    await tab.close();
+  }
+
   {
     // A phone, an iPad, and a window shrunk after a 100-card pass: each a
     // screenshot that shows the whole width of the session.
