@@ -90,7 +90,7 @@ export function makeLineEditor(term) {
   let hidden = false;          // taken off the screen while the program writes
   let echo = "";               // the line last taken, as the screen shows it (Tab as blanks)
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
-  let held = false;            // hidden until a terminal made shorter is ready (shorten)
+  let waiting = null;          // a terminal made shorter waits until the line is off the screen (shorten)
 
   const units = () => beforeUnits().concat(line);
   // The line typed as a layout of the logical line shows it (a Tab as blanks).
@@ -258,7 +258,7 @@ export function makeLineEditor(term) {
   // cursor waits to wrap, and a resize between two writes (the page fits
   // itself when a run ends) would move it back onto the row's last cell.
   function take({ remember = true, end = "" } = {}) {
-    if (held) // Enter before a shorter terminal was ready: the line is taken at the height it was typed at
+    if (waiting) // before a shorter terminal is ready: taken at the height it was typed at, and resized after
       putBack();
     const text = line.join("");
     echo = text;
@@ -305,7 +305,7 @@ export function makeLineEditor(term) {
     hidden = true;
   }
   function putBack() {
-    held = false;
+    waiting = null;
     hidden = false;
     draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
   }
@@ -374,29 +374,33 @@ export function makeLineEditor(term) {
     // Off the screen while the program writes, and back after what it wrote.
     hide,
     show() {
-      if (hidden && !held)
+      if (hidden && !waiting)
         putBack();
     },
     // A terminal made shorter (a phone's keyboard coming up) drops its rows
     // below the cursor and pushes its top rows into the scrollback, out of
     // any cursor's reach: a line drawn there would be left half or twice.
     // The line is taken off first, and once the terminal has parsed that,
-    // `resize()` makes it shorter; the line is drawn again after what the
-    // resize has the terminal write (redrawAll, at a new width).
+    // `resize()` makes it shorter. The line is drawn again after what the
+    // resize had the terminal write (xterm.js calls onResize within it: the
+    // session's redrawAll at a new width). Taken meanwhile (Enter), the line
+    // is written at the old height, and resize() waits until it is parsed.
     shorten(resize) {
       if (hidden || !line.length)
         return resize();
       hide();
-      held = true;
+      const wait = waiting = {};
       term.write("", () => {
+        if (waiting !== wait)
+          return term.write("", resize);
         resize();
-        term.write("", () => held && putBack());
+        term.write("", () => waiting === wait && putBack());
       });
     },
     // After a resize the terminal leaves the cursor's own line as it was
     // (a shell redraws it): the logical line is drawn again from its first
-    // row, at the new width (without the line typed while that is off the
-    // screen).
+    // row, at the new width (the program's text only, while the line typed
+    // is off the screen).
     redrawAll() {
       const buffer = term.buffer.active;
       let row = buffer.baseY + buffer.cursorY;

@@ -35,10 +35,11 @@ export function openTerminal(box, cardWidth) {
   // Columns and lines follow the page: the window, a rotation, a phone's
   // keyboard taking the lower half. Lines wider than that wrap.
   let fitting = 0;
-  // A terminal made shorter first lets `beforeShorter` take off what it
-  // drew where rows go (the line being typed); it resizes when that is done,
-  // at the page's size then.
-  let beforeShorter = (resize) => resize();
+  // A terminal made shorter drops the rows below the cursor and pushes the
+  // top ones into the scrollback, out of any cursor's reach: `shorten` (the
+  // line editor's) first takes off what is drawn there, and must then call
+  // `resize`. Fits wait until it does, and it fits to the page as it is then.
+  let shorten = (resize) => resize();
   let shorterWaits = false;
   const resize = () => {
     shorterWaits = false;
@@ -56,7 +57,7 @@ export function openTerminal(box, cardWidth) {
       return;
     if ((fit.proposeDimensions()?.rows ?? term.rows) < term.rows) {
       shorterWaits = true;
-      beforeShorter(resize);
+      shorten(resize);
     } else {
       resize();
     }
@@ -79,7 +80,7 @@ export function openTerminal(box, cardWidth) {
   window.addEventListener("resize", fitSoon);
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
-  return { term, fitSoon, outputComing, whenShorter: (hook) => { beforeShorter = hook; } };
+  return { term, fitSoon, outputComing, setShorten: (hook) => { shorten = hook; } };
 }
 
 // The terminal's live region is silenced (reader.mjs tells a screen reader

@@ -179,7 +179,7 @@ export async function deviceChecks(engine) {
     const typed = "x".repeat(600);
     await tab.type(typed);
     const rowsBefore = await tab.evaluate(() => term.rows);
-    await tab.evaluate((up) => keyboard(up), 260);
+    await tab.evaluate((left) => keyboard(left), 260); // the px the keyboard leaves, as above
     await waitFor(tab, (rows) => term.rows < rows, [rowsBefore], "the terminal shorter with the keyboard up");
     await tab.press("Enter");
     await waitForPrompts(tab, 2);

@@ -381,23 +381,64 @@ test("a line taller than the terminal", async (t) => {
     });
 });
 
-// Enter before the terminal is made shorter: the line is drawn again and
-// taken at the height it was typed at, once, and the terminal is resized
-// after it.
-test("Enter while a shorter terminal waits", async () => {
+// Enter before the terminal is made shorter: the line is taken at the
+// height it was typed at, once, whole, and the terminal is resized after
+// it. A line taller than the terminal it was typed in is the one that shows
+// it, its rows drawn for one height parsed at another otherwise.
+test("Enter while a shorter terminal waits", async (t) => {
   const { Terminal } = loadXterm();
   const line = "1234567890".repeat(25);
+  const cases = [
+    { what: "a line that fits", size: [30, 20], resize: [30, 8], keys: [] },
+    { what: "a line that fits, at its start", size: [30, 20], resize: [30, 8], keys: [home] },
+    { what: "a line taller than the terminal", size: [30, 8], resize: [30, 4], keys: [] },
+    { what: "a line taller than the terminal, at its start", size: [30, 8], resize: [30, 4], keys: [home] },
+  ];
+  for (const c of cases)
+    await t.test(c.what, async () => {
+      const term = new Terminal({ cols: c.size[0], rows: c.size[1], convertEol: true });
+      const editor = makeLineEditor(term);
+      term.write("before\n" + prompt);
+      editor.shown("before\n" + prompt);
+      editor.key(line);
+      c.keys.forEach((key) => editor.key(key));
+      await new Promise((done) => term.write("", done));
+      const resized = new Promise((done) => editor.shorten(() => done(term.resize(...c.resize))));
+      assert.equal(editor.take({ end: "\n" }), line);
+      await resized;
+      await new Promise((done) => term.write("", done));
+      const buffer = term.buffer.active;
+      assert.equal(term.rows, c.resize[1]);
+      assert.deepEqual(linesAbove(buffer), ["before", prompt + line], "the rows up to the cursor");
+      assert.equal(buffer.cursorX, 0);
+    });
+});
+
+// A wait whose line was taken, then a new line and a second wait before
+// the first is over (xterm.js ends a write task after 12 ms, as a reflow of
+// a long scrollback may take): the first wait draws nothing of the second's.
+test("a second shorter terminal while the first one's line is taken", async () => {
+  const { Terminal, clock } = loadXterm();
   const term = new Terminal({ cols: 30, rows: 20, convertEol: true });
   const editor = makeLineEditor(term);
+  const parsed = () => new Promise((done) => term.write("", done));
   term.write("before\n" + prompt);
   editor.shown("before\n" + prompt);
-  editor.key(line);
-  const resized = new Promise((done) => editor.shorten(() => done(term.resize(30, 8))));
-  assert.equal(editor.take({ end: "\n" }), line);
-  await resized;
-  await new Promise((done) => term.write("", done));
-  const buffer = term.buffer.active;
-  assert.equal(term.rows, 8);
-  assert.deepEqual(linesAbove(buffer), ["before", prompt + line]);
-  assert.equal(buffer.cursorX, 0);
+  editor.key("a".repeat(250));
+  await parsed();
+  await new Promise((done) => editor.shorten(() => {
+    term.resize(30, 12);
+    clock.now += 20;
+    done();
+  }));
+  editor.take({ end: "\n" });
+  term.write(prompt);
+  editor.shown("\n" + prompt);
+  editor.key("b".repeat(250));
+  await new Promise((done) => editor.shorten(() => done(term.resize(30, 4))));
+  await parsed();
+  await parsed();
+  editor.take({ end: "\n" });
+  await parsed();
+  assert.deepEqual(linesAbove(term.buffer.active), ["before", prompt + "a".repeat(250), prompt + "b".repeat(250)]);
 });
