@@ -50,10 +50,15 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     hideEmptyRowsAtEnd();
   }
 
-  // The copy: at most the newest `kept` lines are shown; `copied` is the
-  // number, in the kept session, of the first line not yet taken.
-  const kept = 10000;
+  // The copy: the newest lines, as many as the terminal's scrollback holds:
+  // 10,000, and no more characters than 10,000 rows of 100 columns. Each
+  // character laid out costs the page some 17 bytes in Chromium (its shaped
+  // glyph among them), and 10,000 lines of 100 cards are 2.5 million.
+  // `copied` is the number, in the kept session, of the first line not yet
+  // taken; `held`, the characters of the copy's lines.
+  const kept = { lines: 10000, characters: 10000 * 100 };
   let copied = 0;
+  let held = 0;
 
   // Laying out its text is the costliest thing the page does (500 lines of a
   // 100-card pass take longer to lay out than xterm.js takes to parse them:
@@ -75,7 +80,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
   let cut = null;         // the word that older lines were dropped
   function cutNote() {
     const note = document.createElement("p");
-    note.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept} 行までです）`;
+    note.textContent = `（これより前の出力は、この写しには残っていません。最新の ${kept.lines} 行、` +
+      `約 ${kept.characters / 1e4} 万文字までです）`;
     return note;
   }
   function flush() {
@@ -101,6 +107,8 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     if (taking) {
       const taken = transcript.linesFrom(copied, kept, batch);
       gone = taken.first > copied;
+      if (gone)
+        held = 0;
       copied = taken.first + taken.lines.length;
       taking = copied < taken.next;
       lines = linesForCopy(taken.lines);
@@ -113,6 +121,7 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
       const element = document.createElement(heading);
       element.textContent = text;
       added.append(element);
+      held += text.length;
     }
     if (!taking && split.partial.trim()) {
       tentative = document.createElement("p");
@@ -122,8 +131,12 @@ export function makeReader(box, announcer, mirror, transcript, busy = () => fals
     if (gone)
       mirror.replaceChildren(cut ??= cutNote());
     mirror.append(added);
-    // The oldest lines go, and the copy says so where it begins.
-    const excess = mirror.childElementCount - kept - (tentative ? 1 : 0) - (cut ? 1 : 0);
+    // The oldest lines go (the newest stays, however long), and the copy
+    // says so where it begins.
+    const count = mirror.childElementCount - (tentative ? 1 : 0) - (cut ? 1 : 0);
+    let excess = 0;
+    while (excess < count - 1 && (count - excess > kept.lines || held > kept.characters))
+      held -= mirror.children[excess++ + (cut ? 1 : 0)].textContent.length;
     if (excess > 0) {
       const range = document.createRange();
       range.setStartAfter(cut ?? mirror.firstElementChild);

@@ -108,6 +108,23 @@ export function makeTranscript({ limit = Infinity, dropping = () => {}, blockByt
     return end;
   }
 
+  // The number of the first of the newest lines that `characters` hold,
+  // each with its line feed; the newest one at least.
+  function firstOfNewest(characters) {
+    if (characters === Infinity)
+      return dropped;
+    let line = ended;
+    for (let b = blocks.length - 1; b >= 0; b--) {
+      const block = blocks[b];
+      for (let i = block.ends.length - 1; i >= block.first; i--, line--) {
+        characters -= block.lengths[i] + 1;
+        if (characters < 0 && line < ended)
+          return line;
+      }
+    }
+    return line;
+  }
+
   const backlog = makeBacklog(keepBytes, { soon, limit: outputLimit, sizeOf: (bytes) => bytes.length });
   const writeBytes = (bytes) => backlog.addOutput(bytes);
 
@@ -147,13 +164,14 @@ export function makeTranscript({ limit = Infinity, dropping = () => {}, blockByt
       return this.bytes(typing).map((part) => decoder.decode(part, { stream: true })).join("") + decoder.decode();
     },
     // The lines kept from the one numbered `from` (the first is 0, dropped
-    // lines counted) as text: none older than the newest `most`, and from
-    // there at most `count` of them, and as many as `characters` hold (each
-    // with its line feed; one at least); with the number of the first line
-    // given and of the next line to end.
-    linesFrom(from, most = Infinity, { count = Infinity, characters = Infinity } = {}) {
+    // lines counted) as text: none older than the newest `newest.lines`, nor
+    // than the newest lines that `newest.characters` hold, and from there at
+    // most `count` of them, and as many as `characters` hold (characters
+    // counted each line with its line feed, one line at least); with the
+    // number of the first line given and of the next line to end.
+    linesFrom(from, newest = {}, { count = Infinity, characters = Infinity } = {}) {
       backlog.settle();
-      const first = Math.max(from, dropped, ended - most);
+      const first = Math.max(from, dropped, ended - (newest.lines ?? Infinity), firstOfNewest(newest.characters ?? Infinity));
       const end = endOf(first, Math.min(ended, first + count), characters);
       const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
       const lines = [];

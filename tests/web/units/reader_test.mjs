@@ -73,6 +73,8 @@ const passOf = (cards, trials) => "試行前：\n" + row(cards) + "\n" +
 const prompt = "Ctrl+Cで終了します\nカード枚数：m = ";
 const cutWord = (text) => text.startsWith("（これより前の出力は");
 const promptShown = "カード枚数：m = ";
+// As many as the terminal's scrollback holds: lines, and characters in them.
+const copyHolds = { lines: 10000, characters: 10000 * 100 };
 
 // Lists of thousands of long lines: where they part, not the whole of both.
 function assertSameLines(actual, expected, what) {
@@ -93,6 +95,9 @@ test("the copy is the kept session's newest lines, however its batches fall, and
       { output: passOf(20, 100) + prompt }, { answer: "20\n", output: passOf(20, 3000) + prompt },
       { answer: "20\n", output: passOf(20, 3000) + prompt }] },
     { what: "more lines than the copy holds, at once", steps: [{ output: passOf(5, 6000) + prompt }] },
+    { what: "more characters than the copy holds, at once", steps: [{ output: passOf(100, 3000) + prompt }] },
+    { what: "more characters than the copy holds, pass by pass", steps: [
+      { output: passOf(100, 1500) + prompt }, { answer: "100\n", output: passOf(100, 1500) + prompt }] },
     { what: "a pass before the last is copied", steps: [
       { output: passOf(50, 4000) + prompt, batches: 3 }, { answer: "50\n", output: passOf(50, 4000) + prompt, batches: 0 },
       { answer: "50\n", output: passOf(50, 10) + prompt }] },
@@ -135,15 +140,17 @@ test("the copy is the kept session's newest lines, however its batches fall, and
         if (step.batches !== undefined && i < c.steps.length - 1)
           continue;
         const copy = mirror.kids.map((element) => element.textContent);
-        const taken = transcript.linesFrom(0, 10000);
+        const taken = transcript.linesFrom(0, copyHolds);
         const cut = taken.first > 0 || transcript.dropped > 0;
-        const expected = linesForCopy(taken.lines).slice(-10000).concat(step.stop ? [] : [promptShown]);
+        const expected = linesForCopy(taken.lines).slice(-copyHolds.lines).concat(step.stop ? [] : [promptShown]);
         assert.equal(cutWord(copy[0] ?? ""), cut, `after step ${i + 1}: a word that older lines are left out`);
         const lines = copy.slice(cut ? 1 : 0);
         // The newest lines, as many as the copy holds of them (lines taken
         // before the kept session dropped them stay in the copy).
         assertSameLines(lines.slice(-expected.length), expected, `after step ${i + 1}: its newest lines`);
-        assert.ok(lines.length <= 10001, `after step ${i + 1}: ${lines.length} elements`);
+        assert.ok(lines.length <= copyHolds.lines + 1, `after step ${i + 1}: ${lines.length} elements`);
+        const characters = lines.reduce((sum, line) => sum + line.length, 0);
+        assert.ok(characters <= copyHolds.characters + promptShown.length, `after step ${i + 1}: ${characters} characters`);
       }
       assert.equal(idle.length, 0, "batches left");
     });

@@ -135,21 +135,32 @@ test("the lines from a number on: those kept, the newest at most, so many or so 
       [45, Infinity, { count: 5, characters: 27 }, lines.slice(45, 48), 45],
       [50, Infinity, { characters: 5 }, [], 50],
       [46, Infinity, { count: 0, characters: 100 }, [], 46],
+      // The newest lines that so many characters hold (line feeds counted), the newest one at least.
+      [0, { characters: 17 }, all, lines.slice(48), 48],
+      [0, { characters: 16 }, all, lines.slice(49), 49],
+      [0, { characters: 1 }, all, lines.slice(49), 49],
+      [0, { characters: 35 }, all, lines.slice(47), 47],
+      [0, { characters: 36 }, all, lines.slice(46), 46],
+      [0, { characters: 1e9 }, all, lines.slice(first), first],
+      [0, { lines: 2, characters: 35 }, all, lines.slice(48), 48],
+      [47, { characters: 35 }, { count: 1 }, lines.slice(47, 48), 47],
+      [0, { characters: 36 }, { characters: 9 }, lines.slice(46, 47), 46],
     ]) {
-      assert.deepEqual(transcript.linesFrom(from, most, take), { lines: expected, first: given, next: 50 },
-        `from ${from}, at most the newest ${most}, ${JSON.stringify(take)}, ${blocks}`);
+      assert.deepEqual(transcript.linesFrom(from, typeof most === "number" ? { lines: most } : most, take),
+        { lines: expected, first: given, next: 50 },
+        `from ${from}, at most the newest ${JSON.stringify(most)}, ${JSON.stringify(take)}, ${blocks}`);
     }
     // Taken a few at a time, they are the lines taken at once.
     for (const take of [{ count: 1 }, { count: 2 }, { count: 7 }, { characters: 1 }, { characters: 9 }, { characters: 30 },
       { count: 2, characters: 30 }]) {
       const taken = [];
       for (let from = 0, next = 1; from < next;) {
-        const some = transcript.linesFrom(from, 20, take);
+        const some = transcript.linesFrom(from, { lines: 20 }, take);
         taken.push(...some.lines);
         from = some.first + some.lines.length;
         next = some.next;
       }
-      assert.deepEqual(taken, transcript.linesFrom(0, 20).lines, `${JSON.stringify(take)} at a time, ${blocks}`);
+      assert.deepEqual(taken, transcript.linesFrom(0, { lines: 20 }).lines, `${JSON.stringify(take)} at a time, ${blocks}`);
     }
   }
 });
