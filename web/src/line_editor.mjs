@@ -119,13 +119,17 @@ export function makeLineEditor(term) {
   let gone = 0;
   const rowsNow = () => term.rows ?? Infinity;
   let rowsThen = rowsNow();    // the terminal's height when the editor last drew
+  // Nothing of the logical line drawn yet below its first row on the screen.
+  function startOver(rows = rowsThen) {
+    rowsThen = rows;
+    lowest = -1;
+    gone = 0;
+  }
   // A new height (a phone's keyboard shown or hidden): the terminal kept the
   // cursor's row and those above it up to the screen's top, and may have
   // dropped rows below. The line starts again from its first row still there.
   function again(at, top, rows) {
-    rowsThen = rows;
-    lowest = -1;
-    gone = 0;
+    startOver(rows);
     return move(at, { row: top, column: 0 }) + "\x1b[J";
   }
   // The terminal's cursor is on `row`: deeper than the editor drew, the
@@ -316,10 +320,8 @@ export function makeLineEditor(term) {
     const end = text.lastIndexOf("\n");
     before = end < 0 ? before + text : text.slice(end + 1);
     beforeUnitsKept = null;
-    if (end >= 0) {
-      lowest = -1;
-      gone = 0;
-    }
+    if (end >= 0)
+      startOver();
   }
 
   return {
@@ -410,9 +412,7 @@ export function makeLineEditor(term) {
       // CSI A stops at the screen's top row: rows gone up into the
       // scrollback stay there, and the line starts again below them.
       const up = cursorRow - row;
-      lowest = -1;
-      gone = 0;
-      rowsThen = rowsNow();
+      startOver(rowsNow());
       const drawn = hidden ? beforeUnits() : units();
       term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
         redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
