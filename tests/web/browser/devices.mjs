@@ -2,7 +2,7 @@
 // resize, no sideways scrolling, the prompt in view, the touch row where
 // there is no mouse, and the page's looks.
 import { join } from "node:path";
-import { screenshotDir, cardPrompt, fail, sleep, outputOf, screenOf, expectScreen, expectFits, waitFor, waitForPrompts, answer, refusedHost, fullPass, expectWholeCards, tapper } from "./lib.mjs";
+import { screenshotDir, cardPrompt, fail, sleep, outputOf, screenOf, expectScreen, expectFits, waitFor, waitForPrompts, answer, refusedHost, fullPass, expectWholeCards, tapper, readBuffer } from "./lib.mjs";
 import { formAndBaseRefused } from "./policy.mjs";
 
 // In the page: what the page's own looks are.
@@ -183,18 +183,7 @@ export async function deviceChecks(engine) {
     await waitFor(tab, (rows) => term.rows < rows, [rowsBefore], "the terminal shorter with the keyboard up");
     await tab.press("Enter");
     await waitForPrompts(tab, 2);
-    const lines = await tab.evaluate(() => {
-      const buffer = term.buffer.active;
-      const all = [];
-      for (let y = 0; y < buffer.length; y++) {
-        const row = buffer.getLine(y);
-        if (row.isWrapped)
-          all[all.length - 1] += row.translateToString(true);
-        else
-          all.push(row.translateToString(true));
-      }
-      return all.map((text) => text.trimEnd()).filter((text) => text.includes("xxxx"));
-    });
+    const lines = (await tab.evaluate(readBuffer)).lines.map((line) => line.text).filter((text) => text.includes("xxxx"));
     if (lines.length !== 1 || lines[0] !== cardPrompt + typed)
       fail(`a tall line, the keyboard up, then Enter: ${lines.length} lines hold it, of ${lines.map((text) => text.length)} ` +
         `characters, against one of ${(cardPrompt + typed).length}`);

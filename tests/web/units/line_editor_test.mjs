@@ -368,16 +368,11 @@ test("a line taller than the terminal", async (t) => {
       assert.equal(buffer.cursorX, cursor.column, "the cursor");
       assert.equal(editor.take({ end: "\n" }), c.text);
       await parsed();
-      // The logical line above the cursor, from its first row to its last.
-      let first = buffer.baseY + buffer.cursorY - 1;
-      while (first > 0 && buffer.getLine(first).isWrapped)
-        first--;
-      let taken = buffer.getLine(first).translateToString(true);
-      for (let y = first + 1; y < buffer.baseY + buffer.cursorY; y++)
-        taken += buffer.getLine(y).translateToString(true);
-      assert.equal(taken.trimEnd(), (prompt + c.text).trimEnd(), "the line taken");
-      // Every row up to the cursor's, the scrollback's too: the line once.
-      assert.deepEqual(linesAbove(buffer), ["before", (prompt + c.text).trimEnd()], "the rows up to the cursor");
+      // The logical line above the cursor; then every row up to the
+      // cursor's, the scrollback's too: the line once.
+      const above = linesAbove(buffer);
+      assert.equal(above.at(-1), (prompt + c.text).trimEnd(), "the line taken");
+      assert.deepEqual(above, ["before", (prompt + c.text).trimEnd()], "the rows up to the cursor");
     });
 });
 
