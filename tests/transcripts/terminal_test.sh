@@ -135,6 +135,35 @@ fi
 
 dialogue utf8 "'$program'" －
 echo "ok: a UTF-8 terminal shows and reads the Japanese dialogue"
+
+# The session each README shows, typed as it shows it: its answers after
+# the prompts they answer, and then the screen is its block, line for line.
+# The block ends at a prompt, whose blank a screen does not show.
+readme_session() { # name readme
+    local block line shown='' answer
+    block=$(awk -v hint='Ctrl+Cで終了します' '
+        /^```/ { if (inside) exit; opened = 1; next }
+        opened && !inside { inside = ($0 == hint); opened = 0 }
+        inside' "$2")
+    [[ -n $block ]] || fail "$2 shows no session beginning with the quit hint"
+    start "$1" "'$program'"
+    while IFS= read -r line; do
+        if [[ $line =~ ^(カード枚数：m|試行回数：n)' = '(.+)$ ]]; then
+            answer=${BASH_REMATCH[2]}
+            expect_screen "$1" "$shown${BASH_REMATCH[1]} = "
+            t send-keys -t "$1" -l "$answer"
+            t send-keys -t "$1" Enter
+        fi
+        shown+=$line$'\n'
+    done <<<"${block%$'\n'*}"
+    line=${block##*$'\n'}
+    [[ $line == *' =' ]] || fail "$2's session does not end at a prompt: $line"
+    expect_screen "$1" "$shown$line "
+}
+for readme in README.md README.ja.md; do
+    readme_session "${readme//./-}" "$(dirname "$0")/../../$readme"
+done
+echo "ok: the session the READMEs show is the program's, on a UTF-8 terminal"
 # luit under the C locale: downunder writes Shift_JIS, luit shows it as UTF-8, and
 # turns what is typed into Shift_JIS; it gives − (U+2212) the bytes of －.
 dialogue shift-jis "env LC_ALL=C luit -encoding SJIS '$program'" −
