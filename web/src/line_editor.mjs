@@ -12,7 +12,7 @@
 // than the screen is shown a screenful at a time, around the cursor.
 //
 // It needs no browser: `term` is anything with `cols` and `write(text)` (and,
-// for redrawAll, xterm.js's `buffer.active`), so node tests it with a fake.
+// at a new width, xterm.js's `buffer.active`), so node tests it with a fake.
 export function makeLineEditor(term) {
   const segmenter = typeof Intl === "object" && Intl.Segmenter ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
   // Without Intl.Segmenter: a character and the marks, selectors and joined
@@ -90,14 +90,16 @@ export function makeLineEditor(term) {
   let hidden = false;          // taken off the screen while the program writes
   let echo = "";               // the line last taken, as the screen shows it (Tab as blanks)
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
-  let waiting = null;          // a terminal made shorter waits until the line is off the screen (shorten)
+  let waiting = null;          // a resize waits until the line is off the screen (resizeAround)
+  let writes = 0;              // what the editor wrote, or was told was shown: a new width waits them out
+  let settling = false;        // a new width waits until the terminal has parsed all that was written
 
   const units = () => beforeUnits().concat(line);
   // The line typed as a layout of the logical line shows it (a Tab as blanks).
   const typedShown = (layout) => layout.shown.slice(beforeUnits().length).join("");
   // Nothing to draw is not written: an empty write still takes xterm.js's
   // turn to parse at once after a key, which the ^C of a Ctrl+C wants.
-  const draw = (text) => text && term.write(text);
+  const draw = (text) => text && (writes++, term.write(text));
   const move = (from, to) => (to.row < from.row ? `\x1b[${from.row - to.row}A` : "") +
     (to.row > from.row ? `\x1b[${to.row - from.row}B` : "") + `\x1b[${to.column + 1}G`;
 
@@ -317,11 +319,30 @@ export function makeLineEditor(term) {
   // Text the terminal shows on the logical line from now on (the program's,
   // or a line handed over): the line typed follows it.
   function shown(text) {
+    writes++;
     const end = text.lastIndexOf("\n");
     before = end < 0 ? before + text : text.slice(end + 1);
     beforeUnitsKept = null;
     if (end >= 0)
       startOver();
+  }
+
+  // The logical line drawn again from its first row, where the terminal's
+  // cursor is (the program's text only, while the line typed is off the
+  // screen).
+  function redrawAll() {
+    const buffer = term.buffer.active;
+    let row = buffer.baseY + buffer.cursorY;
+    const cursorRow = row;
+    while (row > 0 && buffer.getLine(row)?.isWrapped)
+      row--;
+    // CSI A stops at the screen's top row: rows gone up into the
+    // scrollback stay there, and the line starts again below them.
+    const up = cursorRow - row;
+    startOver(rowsNow());
+    const drawn = hidden ? beforeUnits() : units();
+    draw((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
+      redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
   }
 
   return {
@@ -382,15 +403,19 @@ export function makeLineEditor(term) {
     // A terminal made shorter (a phone's keyboard coming up) drops its rows
     // below the cursor and pushes its top rows into the scrollback, out of
     // any cursor's reach: a line drawn there would be left half or twice.
-    // The line is taken off first, and once the terminal has parsed that,
-    // `resize()` makes it shorter. The line is drawn again after what the
-    // resize had the terminal write (xterm.js calls onResize within it: the
-    // session's redrawAll at a new width). Taken meanwhile (Enter), the line
-    // is written at the old height, and resize() waits until it is parsed.
-    shorten(resize) {
-      if (hidden || !line.length)
+    // At a new width (a phone turned) it keeps the cursor's rows as they
+    // were, and a line taken before they are drawn again (widthChanged)
+    // would be written for the new width over the old rows. The line is
+    // taken off first, and once the terminal has parsed that, `resize()`
+    // resizes it. The line is drawn again after what the resize had the
+    // terminal write (xterm.js calls onResize within it). Taken meanwhile
+    // (Enter), the line is written at the old size, and resize() waits
+    // until it is parsed.
+    resizeAround(resize) {
+      if (hidden)
         return resize();
       hide();
+      hidden = true; // nothing typed too: keys typed meanwhile are drawn at the new size
       const wait = waiting = {};
       term.write("", () => {
         if (waiting !== wait)
@@ -399,23 +424,27 @@ export function makeLineEditor(term) {
         term.write("", () => waiting === wait && putBack());
       });
     },
-    // After a resize the terminal leaves the cursor's own line as it was
-    // (a shell redraws it): the logical line is drawn again from its first
-    // row, at the new width (the program's text only, while the line typed
-    // is off the screen).
-    redrawAll() {
-      const buffer = term.buffer.active;
-      let row = buffer.baseY + buffer.cursorY;
-      const cursorRow = row;
-      while (row > 0 && buffer.getLine(row)?.isWrapped)
-        row--;
-      // CSI A stops at the screen's top row: rows gone up into the
-      // scrollback stay there, and the line starts again below them.
-      const up = cursorRow - row;
-      startOver(rowsNow());
-      const drawn = hidden ? beforeUnits() : units();
-      term.write((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
-        redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
+    // A new width. The terminal leaves the cursor's own logical line as it
+    // was (a shell redraws it): it is drawn again from its first row, at the
+    // new width, if `wanted()` then. That waits until the terminal has
+    // parsed everything written, what keys typed meanwhile drew too: its
+    // cursor, read before, would not yet be where they took it (Enter, to a
+    // new line).
+    widthChanged(wanted) {
+      if (settling)
+        return;
+      settling = true;
+      const settle = () => {
+        const mark = writes;
+        term.write("", () => {
+          if (wanted() && writes !== mark)
+            return settle();
+          settling = false;
+          if (wanted())
+            redrawAll();
+        });
+      };
+      settle();
     },
     // Whether there is a logical line to draw again.
     get drawn() { return line.length > 0 || before !== ""; },

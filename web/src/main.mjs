@@ -18,7 +18,7 @@ function say(text) {
 
 function start() {
   const box = document.getElementById("terminal");
-  const { term, fitSoon, outputComing, setShorten } = openTerminal(box, kCardWidth);
+  const { term, fitSoon, outputComing, setResizeAround } = openTerminal(box, kCardWidth);
   // The script runs and the terminal is there: the word for a page whose
   // script cannot run goes, and the buttons, which work from now on, come,
   // with the screen reader's copy and the terminal's help.
@@ -27,7 +27,7 @@ function start() {
     document.getElementById(id).hidden = false;
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
-  setShorten(editor.shorten); // the line being typed is taken off before the terminal gets shorter
+  setResizeAround(editor.resizeAround); // the line being typed is taken off before the terminal gets shorter or a new width
   // The screen reader's split and the kept session wait until the output is out.
   const soon = makeIdle(() => bridge.busy);
   // Characters: some 7,500 trials of 100 cards, four times the terminal's

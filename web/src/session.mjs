@@ -173,8 +173,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     if (cols === columns)
       return;
     columns = cols;
-    if (bridge.waiting && editor.drawn)
-      term.write("", () => editor.redrawAll());
+    editor.widthChanged(() => bridge.waiting && editor.drawn);
   });
 
   // The program could not start, or stopped: said where the user looks. A

@@ -36,13 +36,16 @@ export function openTerminal(box, cardWidth) {
   // keyboard taking the lower half. Lines wider than that wrap.
   let fitting = 0;
   // A terminal made shorter drops the rows below the cursor and pushes the
-  // top ones into the scrollback, out of any cursor's reach: `shorten` (the
-  // line editor's) first takes off what is drawn there, and must then call
-  // `resize`. Fits wait until it does, and it fits to the page as it is then.
-  let shorten = (resize) => resize();
-  let shorterWaits = false;
+  // top ones into the scrollback, out of any cursor's reach; at a new width
+  // it leaves the cursor's own rows as they were, and a key drawn for the
+  // new width before they are drawn again lands on the old ones. So
+  // `resizeAround` (the line editor's) first takes off what is drawn there,
+  // and must then call `resize`. Fits wait until it does, and it fits to the
+  // page as it is then. A terminal made only taller resizes at once.
+  let resizeAround = (resize) => resize();
+  let resizeWaits = false;
   const resize = () => {
-    shorterWaits = false;
+    resizeWaits = false;
     fit.fit();
     term.scrollToBottom();
   };
@@ -53,11 +56,12 @@ export function openTerminal(box, cardWidth) {
       // A keyboard up: the session's buttons make room for the terminal's rows.
       document.body.classList.toggle("keyboard-up", innerHeight - height > 120);
     }
-    if (shorterWaits)
+    if (resizeWaits)
       return;
-    if ((fit.proposeDimensions()?.rows ?? term.rows) < term.rows) {
-      shorterWaits = true;
-      shorten(resize);
+    const size = fit.proposeDimensions();
+    if (size && (size.rows < term.rows || size.cols !== term.cols)) {
+      resizeWaits = true;
+      resizeAround(resize);
     } else {
       resize();
     }
@@ -80,7 +84,7 @@ export function openTerminal(box, cardWidth) {
   window.addEventListener("resize", fitSoon);
   window.visualViewport?.addEventListener("resize", fitSoon);
   term.focus();
-  return { term, fitSoon, outputComing, setShorten: (hook) => { shorten = hook; } };
+  return { term, fitSoon, outputComing, setResizeAround: (hook) => { resizeAround = hook; } };
 }
 
 // The terminal's live region is silenced (reader.mjs tells a screen reader

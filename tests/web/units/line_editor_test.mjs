@@ -311,9 +311,9 @@ test("a line taller than the terminal", async (t) => {
     { what: "Ctrl+K in the middle: the line fits again", keys: [home, ...Array(40).fill(right), "\x0b"], text: line.slice(0, 40), cursor: 40 },
     { what: "Backspace at the end, the line fitting again", keys: Array(200).fill(backspace), text: line.slice(0, 50), cursor: 50 },
     { what: "the cursor a screen up, then typed", keys: [...Array(200).fill(left), "X"], text: line.slice(0, 50) + "X" + line.slice(50), cursor: 51 },
-    // As the page does it: a new width is drawn again at once; a shorter
-    // terminal (a phone's keyboard coming up) waits until the line is off
-    // the screen, and a taller one is drawn at the next key.
+    // As the page does it: a shorter terminal (a phone's keyboard coming
+    // up) or a new width waits until the line is off the screen; one made
+    // only taller is drawn at the next key.
     { what: "narrower, at the line's start", keys: [home], resize: [20, 8], text: line, cursor: 0 },
     { what: "wider, at the line's end", keys: [], resize: [40, 8], text: line, cursor: 250 },
     { what: "taller, at the line's start", keys: [home, "X"], resize: [30, 20], after: [right], text: "X" + line, cursor: 2 },
@@ -334,15 +334,15 @@ test("a line taller than the terminal", async (t) => {
       const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
-      term.onResize(({ cols: now }) => now !== cols && term.write("", () => editor.redrawAll()));
+      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged(() => editor.drawn));
       term.write("before\n" + prompt);
       editor.shown("before\n" + prompt);
       editor.key(line);
       c.keys.forEach((key) => editor.key(key));
       if (c.resize) {
         await parsed();
-        if (c.resize[1] < rows) {
-          const resized = new Promise((done) => editor.shorten(() => done(term.resize(...c.resize))));
+        if (c.resize[1] < rows || c.resize[0] !== cols) {
+          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize))));
           c.during?.forEach((key) => editor.key(key));
           await resized;
         } else
@@ -376,11 +376,12 @@ test("a line taller than the terminal", async (t) => {
     });
 });
 
-// Enter before the terminal is made shorter: the line is taken at the
-// height it was typed at, once, whole, and the terminal is resized after
-// it. A line taller than the terminal it was typed in is the one that shows
-// it, its rows drawn for one height parsed at another otherwise.
-test("Enter while a shorter terminal waits", async (t) => {
+// Enter before the terminal is made shorter or given a new width: the line
+// is taken at the size it was typed at, once, whole, and the terminal is
+// resized after it. A line taller than the terminal it was typed in, or
+// wider than the new width, is the one that shows it, its rows drawn for
+// one size parsed at another otherwise.
+test("Enter while a resize waits", async (t) => {
   const { Terminal } = loadXterm();
   const line = "1234567890".repeat(25);
   const cases = [
@@ -388,6 +389,10 @@ test("Enter while a shorter terminal waits", async (t) => {
     { what: "a line that fits, at its start", size: [30, 20], resize: [30, 8], keys: [home] },
     { what: "a line taller than the terminal", size: [30, 8], resize: [30, 4], keys: [] },
     { what: "a line taller than the terminal, at its start", size: [30, 8], resize: [30, 4], keys: [home] },
+    { what: "narrower", size: [30, 8], resize: [20, 8], keys: [] },
+    { what: "narrower, at the line's start", size: [30, 8], resize: [20, 8], keys: [home] },
+    { what: "wider", size: [30, 8], resize: [40, 8], keys: [] },
+    { what: "turned", size: [30, 20], resize: [40, 8], keys: [] },
   ];
   for (const c of cases)
     await t.test(c.what, async () => {
@@ -398,7 +403,7 @@ test("Enter while a shorter terminal waits", async (t) => {
       editor.key(line);
       c.keys.forEach((key) => editor.key(key));
       await new Promise((done) => term.write("", done));
-      const resized = new Promise((done) => editor.shorten(() => done(term.resize(...c.resize))));
+      const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize))));
       assert.equal(editor.take({ end: "\n" }), line);
       await resized;
       await new Promise((done) => term.write("", done));
@@ -421,7 +426,7 @@ test("a second shorter terminal while the first one's line is taken", async () =
   editor.shown("before\n" + prompt);
   editor.key("a".repeat(250));
   await parsed();
-  await new Promise((done) => editor.shorten(() => {
+  await new Promise((done) => editor.resizeAround(() => {
     term.resize(30, 12);
     clock.now += 20;
     done();
@@ -430,10 +435,45 @@ test("a second shorter terminal while the first one's line is taken", async () =
   term.write(prompt);
   editor.shown("\n" + prompt);
   editor.key("b".repeat(250));
-  await new Promise((done) => editor.shorten(() => done(term.resize(30, 4))));
+  await new Promise((done) => editor.resizeAround(() => done(term.resize(30, 4))));
   await parsed();
   await parsed();
   editor.take({ end: "\n" });
   await parsed();
   assert.deepEqual(linesAbove(term.buffer.active), ["before", prompt + "a".repeat(250), prompt + "b".repeat(250)]);
+});
+
+// A new width with nothing typed resizes at once, and the logical line (the
+// program's text before the prompt, two rows of it) is drawn again once the
+// terminal has parsed all that was written: keys typed and Enter before
+// that are not yet where its cursor is, and are not drawn over.
+test("typed and Enter at once after a new width", async (t) => {
+  const { Terminal } = loadXterm();
+  const before = "x".repeat(40);
+  const line = "1234567890".repeat(3);
+  const next = "試行回数：n = ";
+  for (const [what, cols] of [["narrower", 20], ["wider", 40]])
+    await t.test(what, async () => {
+      const term = new Terminal({ cols: 30, rows: 8, convertEol: true });
+      const editor = makeLineEditor(term);
+      const parsed = () => new Promise((done) => term.write("", done));
+      let waits = true; // the program waits for a line
+      term.onResize(() => editor.widthChanged(() => waits && editor.drawn));
+      term.write("before\n" + before + prompt);
+      editor.shown("before\n" + before + prompt);
+      await parsed();
+      editor.resizeAround(() => term.resize(cols, 8));
+      editor.key(line);
+      editor.take({ end: "\n" });
+      waits = false;
+      term.write(next); // the program's next question, as the session shows it
+      editor.hide();
+      editor.shown(next);
+      editor.show();
+      waits = true;
+      for (let i = 0; i < 4; i++)
+        await parsed();
+      assert.deepEqual(linesAbove(term.buffer.active), ["before", before + prompt + line]);
+      assert.equal(term.buffer.active.getLine(term.buffer.active.baseY + term.buffer.active.cursorY).translateToString(true).trimEnd(), next.trimEnd());
+    });
 });
