@@ -110,7 +110,7 @@ export function makeLineEditor(term) {
     const to = layout.at[index];
     if (index === layout.shown.length && to.column >= cols && index > 0)
       return move(from, layout.at[index - 1]) + layout.shown[index - 1];
-    return from === to ? "" : move(from, to);
+    return from.row === to.row && from.column === to.column ? "" : move(from, to);
   }
 
   // The screen may hold only part of the line, and no cursor movement
