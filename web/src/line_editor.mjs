@@ -92,7 +92,7 @@ export function makeLineEditor(term) {
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
   let waiting = null;          // a resize waits until the line is off the screen (resizeAround)
   let writes = 0;              // what the editor wrote, or was told was shown: a new width waits them out
-  let settling = false;        // a new width waits until the terminal has parsed all that was written
+  let settling = false;        // a new width waits until the terminal has parsed all that was written (widthChanged)
 
   const units = () => beforeUnits().concat(line);
   // The line typed as a layout of the logical line shows it (a Tab as blanks).
@@ -313,7 +313,8 @@ export function makeLineEditor(term) {
   function putBack() {
     waiting = null;
     hidden = false;
-    draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
+    if (line.length) // nothing typed: the program's rows stay as the terminal has them
+      draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
   }
 
   // Text the terminal shows on the logical line from now on (the program's,
@@ -344,6 +345,26 @@ export function makeLineEditor(term) {
     draw((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
       redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
   }
+
+  // Calls `then(parsed)` once the terminal has parsed what was written so
+  // far; `parsed`: nothing was written meanwhile either, so that its buffer
+  // and cursor are what the editor drew.
+  function whenParsed(then) {
+    const mark = writes;
+    term.write("", () => then(writes === mark));
+  }
+  // A resize with all that was written parsed: a new width is drawn again
+  // within it (widthChanged).
+  let allParsed = false;
+  function resizeParsed(resize, parsed) {
+    allParsed = parsed;
+    try {
+      resize();
+    } finally {
+      allParsed = false;
+    }
+  }
+  const drawnLine = () => line.length > 0 || before !== "";
 
   return {
     get empty() { return line.length === 0; },
@@ -404,50 +425,50 @@ export function makeLineEditor(term) {
     // below the cursor and pushes its top rows into the scrollback, out of
     // any cursor's reach: a line drawn there would be left half or twice.
     // At a new width (a phone turned) it keeps the cursor's rows as they
-    // were, and a line taken before they are drawn again (widthChanged)
-    // would be written for the new width over the old rows. The line is
-    // taken off first, and once the terminal has parsed that, `resize()`
-    // resizes it. The line is drawn again after what the resize had the
-    // terminal write (xterm.js calls onResize within it). Taken meanwhile
-    // (Enter), the line is written at the old size, and resize() waits
-    // until it is parsed.
-    resizeAround(resize) {
-      if (hidden)
+    // were, and a key drawn for the new width before they are drawn again
+    // lands on the old ones. So the line is taken off first (while the
+    // program waits, an empty one too: keys typed meanwhile are only kept),
+    // and once the terminal has parsed that, `resize()` resizes it; the line
+    // is drawn again after what the resize had the terminal write (xterm.js
+    // calls onResize within it). Taken meanwhile (Enter), the line is written
+    // at the old size, and resize() waits until it is parsed. An empty line
+    // while the program writes resizes at once: what it writes next is at
+    // the new size.
+    resizeAround(resize, programWaits) {
+      if (hidden || (!line.length && !programWaits()))
         return resize();
       hide();
-      hidden = true; // nothing typed too: keys typed meanwhile are drawn at the new size
+      hidden = true;
       const wait = waiting = {};
-      term.write("", () => {
+      whenParsed((parsed) => {
         if (waiting !== wait)
-          return term.write("", resize);
-        resize();
+          return whenParsed((parsed) => resizeParsed(resize, parsed));
+        resizeParsed(resize, parsed);
         term.write("", () => waiting === wait && putBack());
       });
     },
     // A new width. The terminal leaves the cursor's own logical line as it
-    // was (a shell redraws it): it is drawn again from its first row, at the
-    // new width, if `wanted()` then. That waits until the terminal has
-    // parsed everything written, what keys typed meanwhile drew too: its
-    // cursor, read before, would not yet be where they took it (Enter, to a
-    // new line).
-    widthChanged(wanted) {
-      if (settling)
+    // was (a shell redraws it), and it is drawn again from its first row, at
+    // the new width, once the terminal's cursor is where the editor's is:
+    // at once when all that was written is parsed (resizeAround), otherwise
+    // once it is, keys typed meanwhile too, if the program still waits then.
+    widthChanged(programWaits) {
+      if (allParsed)
+        return drawnLine() && redrawAll();
+      if (settling || !programWaits())
         return;
       settling = true;
-      const settle = () => {
-        const mark = writes;
-        term.write("", () => {
-          if (wanted() && writes !== mark)
-            return settle();
-          settling = false;
-          if (wanted())
-            redrawAll();
-        });
-      };
+      const settle = () => whenParsed((parsed) => {
+        if (!parsed && programWaits())
+          return settle();
+        settling = false;
+        if (programWaits() && drawnLine())
+          redrawAll();
+      });
       settle();
     },
     // Whether there is a logical line to draw again.
-    get drawn() { return line.length > 0 || before !== ""; },
+    get drawn() { return drawnLine(); },
   };
 }
 

@@ -334,7 +334,7 @@ test("a line taller than the terminal", async (t) => {
       const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
-      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged(() => editor.drawn));
+      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged(() => true));
       term.write("before\n" + prompt);
       editor.shown("before\n" + prompt);
       editor.key(line);
@@ -342,7 +342,7 @@ test("a line taller than the terminal", async (t) => {
       if (c.resize) {
         await parsed();
         if (c.resize[1] < rows || c.resize[0] !== cols) {
-          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize))));
+          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), () => true));
           c.during?.forEach((key) => editor.key(key));
           await resized;
         } else
@@ -403,7 +403,7 @@ test("Enter while a resize waits", async (t) => {
       editor.key(line);
       c.keys.forEach((key) => editor.key(key));
       await new Promise((done) => term.write("", done));
-      const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize))));
+      const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), () => true));
       assert.equal(editor.take({ end: "\n" }), line);
       await resized;
       await new Promise((done) => term.write("", done));
@@ -430,12 +430,12 @@ test("a second shorter terminal while the first one's line is taken", async () =
     term.resize(30, 12);
     clock.now += 20;
     done();
-  }));
+  }, () => true));
   editor.take({ end: "\n" });
   term.write(prompt);
   editor.shown("\n" + prompt);
   editor.key("b".repeat(250));
-  await new Promise((done) => editor.resizeAround(() => done(term.resize(30, 4))));
+  await new Promise((done) => editor.resizeAround(() => done(term.resize(30, 4)), () => true));
   await parsed();
   await parsed();
   editor.take({ end: "\n" });
@@ -458,11 +458,11 @@ test("typed and Enter at once after a new width", async (t) => {
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
       let waits = true; // the program waits for a line
-      term.onResize(() => editor.widthChanged(() => waits && editor.drawn));
+      term.onResize(() => editor.widthChanged(() => waits));
       term.write("before\n" + before + prompt);
       editor.shown("before\n" + before + prompt);
       await parsed();
-      editor.resizeAround(() => term.resize(cols, 8));
+      editor.resizeAround(() => term.resize(cols, 8), () => true);
       editor.key(line);
       editor.take({ end: "\n" });
       waits = false;

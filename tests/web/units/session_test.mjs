@@ -10,7 +10,7 @@ import { makeLineEditor } from "../../../web/src/line_editor.mjs";
 import { makeTranscript } from "../../../web/src/transcript.mjs";
 import { loadXterm } from "./xterm.mjs";
 
-const { Terminal } = loadXterm();
+const { Terminal, clock } = loadXterm();
 const bytes = (text) => new TextEncoder().encode(text);
 // Once all written so far is parsed: xterm.js calls write callbacks in order.
 const settle = (term) => new Promise((done) => term.write("", done));
@@ -49,7 +49,11 @@ function pageOf({ limit = Infinity, cols = 40, program = null } = {}) {
       failed: session.failed });
     session.connect(bridge, { hide() {}, show() {} });
     bridge.start();
-    return { term, transcript, session, bridge, said, copied, click };
+    // The page's fit to a new size (terminal.mjs), through the line editor
+    // as main.mjs wires it.
+    const resize = (cols, rows, then = () => {}) =>
+      editor.resizeAround(() => { term.resize(cols, rows); then(); }, () => bridge.waiting);
+    return { term, transcript, session, bridge, said, copied, click, resize };
   }
   const output = (text) => session.show(text.slice(text.lastIndexOf("\n")), bytes(text), () => {});
   const bridge = {
@@ -201,5 +205,136 @@ test("Ctrl+C stops a pass after the input was ended while the pass was written",
     } finally {
       trials.over = true;
     }
+  }
+});
+
+// ---- A new size while the program asks, computes or writes ----
+// xterm.js leaves the cursor's own wrapped rows as they were at a new width
+// and reflows the rest; the page draws the cursor's logical line again. The
+// program's text before its question takes two rows at 30 columns, three at
+// 20, one at 40.
+const before = "x".repeat(40);
+const rowsUpToCursor = (term) => Array.from({ length: term.buffer.active.baseY + term.buffer.active.cursorY + 1 },
+  (_, y) => term.buffer.active.getLine(y).translateToString(true).trimEnd());
+// The rows logical lines of ASCII take at `cols`.
+const rowsAt = (lines, cols) => lines.flatMap((line) => line.match(new RegExp(`.{1,${cols}}`, "g")) ?? [""]);
+// Until the program waits for a line, everything written parsed.
+async function untilWaiting({ term, bridge }) {
+  for (let i = 0; i < 20 && !bridge.waiting; i++) {
+    await settle(term);
+    await new Promise((done) => setTimeout(done));
+  }
+  for (let i = 0; i < 4; i++)
+    await settle(term);
+}
+
+test("the question's line at a new width, whatever comes between the resize and its redraw", async (t) => {
+  // The program asks twice, each question after `before`.
+  const program = async (handlers) => {
+    await handlers.showOutput(bytes(before + "m = "));
+    await handlers.takeTyped(1024);
+    await handlers.showOutput(bytes(before + "n = "));
+    await handlers.takeTyped(1024);
+  };
+  const cases = [
+    // Turned while the question is still unparsed: it comes at the new width.
+    { what: "turned as the question comes", steps: async (page, cols) => page.resize(cols, 10),
+      lines: [before + "m = 5"] },
+    // Enter while the resize waits: the line is taken at the old width, the
+    // next question written at once, and the resize comes after it.
+    { what: "Enter while the resize waits", steps: async (page, cols) => {
+      await untilWaiting(page);
+      page.session.type("12");
+      await settle(page.term);
+      page.resize(cols, 10);
+      page.session.type("\r");
+    }, lines: [before + "m = 12", before + "n = 5"] },
+    // The resize ends xterm.js's task (a reflow of a long scrollback may
+    // take its 12 ms), and Enter comes before the line is drawn again.
+    { what: "Enter after the resize, before the line is drawn again", steps: async (page, cols) => {
+      await untilWaiting(page);
+      page.session.type("12");
+      await settle(page.term);
+      await new Promise((done) => page.resize(cols, 10, () => { clock.now += 20; setTimeout(done); }));
+      page.session.type("\r");
+    }, lines: [before + "m = 12", before + "n = 5"] },
+  ];
+  for (const c of cases)
+    for (const cols of [20, 40])
+      await t.test(`${c.what}, 30 to ${cols} columns`, async () => {
+        const page = pageOf({ cols: 30, program });
+        await c.steps(page, cols);
+        await untilWaiting(page);
+        page.session.type("5");
+        await untilWaiting(page);
+        assert.deepEqual(rowsUpToCursor(page.term), rowsAt(c.lines, cols));
+      });
+});
+
+// Turned (a new width and height) with nothing typed while the program has
+// a line under way: it computes, or its pass goes on in pieces behind the
+// one the terminal holds. Nothing is drawn over the program's rows: the
+// line above them stays, and nothing shows twice.
+test("a turn with nothing typed while the program's line is under way", async (t) => {
+  const cases = [
+    { what: "it computes", pieces: ["x".repeat(64)], turnOnceParsed: true },
+    { what: "a pass goes on", pieces: ["x".repeat(64), "y".repeat(10), "z".repeat(10)], turnOnceParsed: false },
+  ];
+  for (const c of cases)
+    for (const [cols, rows] of [[20, 12], [40, 6]]) // 64 x's: 3 rows at 30 columns, 4 at 20, 2 at 40
+      await t.test(`${c.what}, 30×10 to ${cols}×${rows}`, async () => {
+        let goOn;
+        const program = async (handlers) => {
+          await Promise.all(["first\n" + c.pieces[0], ...c.pieces.slice(1)].map((text) => handlers.showOutput(bytes(text))));
+          await new Promise((done) => { goOn = done; });
+          await handlers.showOutput(bytes("\nnext"));
+          await handlers.takeTyped(1024);
+        };
+        const page = pageOf({ cols: 30, program });
+        for (let i = 0; c.turnOnceParsed && i < 4; i++)
+          await settle(page.term);
+        page.resize(cols, rows);
+        for (let i = 0; i < 6; i++)
+          await settle(page.term);
+        goOn();
+        await untilWaiting(page);
+        page.session.type("5");
+        await untilWaiting(page);
+        const shown = rowsUpToCursor(page.term);
+        assert.deepEqual([shown[0], shown.at(-1)], ["first", "next5"], shown.join("|"));
+        for (const piece of c.pieces)
+          assert.ok(shown.slice(1, -1).join("").split(piece[0]).length - 1 <= piece.length, `${piece[0]} twice: ${shown.join("|")}`);
+      });
+});
+
+// Turned during a pass, then Ctrl+C while the terminal holds a piece of the
+// pass unparsed: that piece is dropped, and ^C follows what was shown, as
+// without a turn.
+test("Ctrl+C after a turn during a pass", async () => {
+  const state = { over: false, parsed: "" };
+  const program = async (handlers) => {
+    await handlers.showOutput(bytes("first\n"));
+    for (let i = 0; !state.over; i++)
+      await handlers.showOutput(bytes(Array.from({ length: 50 }, (_, j) => `row ${i}.${j}\n`).join("")));
+  };
+  const page = pageOf({ cols: 30, program });
+  try {
+    for (let i = 0; i < 4; i++)
+      await settle(page.term);
+    // Where the terminal stands when the key comes: the last row parsed.
+    page.term.onWriteParsed(() => {
+      const buffer = page.term.buffer.active;
+      state.parsed = buffer.getLine(buffer.baseY + buffer.cursorY - 1).translateToString(true).trimEnd();
+    });
+    await new Promise((done) => page.resize(40, 10, () => { clock.now += 20; setTimeout(done); }));
+    const shownAtKey = state.parsed;
+    page.session.type("\x03");
+    for (let i = 0; i < 4; i++)
+      await settle(page.term);
+    const shown = rowsUpToCursor(page.term);
+    const stopped = shown.indexOf("^C");
+    assert.deepEqual(shown.slice(stopped - 1, stopped + 1), [shownAtKey, "^C"]);
+  } finally {
+    state.over = true;
   }
 });
