@@ -63,8 +63,9 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
     decoder = new TextDecoder("utf-8", { ignoreBOM: true }); // what came before the line feed is not needed
     return "\n" + decoder.decode(bytes.subarray(end + 1), { stream: true });
   }
+  let held = 0;             // resizes waiting: nothing more goes to the terminal
   function handOut() {
-    while (queue.length && !ahead) {
+    while (queue.length && !ahead && !held) {
       const bytes = queue[0].subarray(0, piece);
       if (bytes.length === queue[0].length)
         queue.shift();
@@ -210,6 +211,19 @@ export function makeBridge({ show, unshow = () => false, waits, ended, failed })
     get closed() { return interrupted || inputEnded; },
     // The program waits for a line.
     get waiting() { return waiting !== null; },
+    // Nothing more of the output to the terminal until the call returned
+    // is called (a resize waits until the terminal has parsed all it has).
+    hold() {
+      held++;
+      let released = false;
+      return () => {
+        if (released)
+          return;
+        released = true;
+        held--;
+        handOut();
+      };
+    },
     // Output is still on its way to the terminal.
     get busy() { return queued > 0 || ahead > 0; },
   };

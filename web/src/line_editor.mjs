@@ -91,8 +91,7 @@ export function makeLineEditor(term) {
   let echo = "";               // the line last taken, as the screen shows it (Tab as blanks)
   let overwrite = false;       // Insert: what is typed replaces what is under the cursor
   let waiting = null;          // a resize waits until the line is off the screen (resizeAround)
-  let writes = 0;              // what the editor wrote, or was told was shown: a new width waits them out
-  let settling = false;        // a new width waits until the terminal has parsed all that was written (widthChanged)
+  let writes = 0;              // what the editor wrote, or was told was shown: a resize waits them out
 
   const units = () => beforeUnits().concat(line);
   // The line typed as a layout of the logical line shows it (a Tab as blanks).
@@ -108,8 +107,12 @@ export function makeLineEditor(term) {
   // last character is written again, which leaves the cursor there.
   function place(layout, from, index, cols) {
     const to = layout.at[index];
-    if (index === layout.shown.length && to.column >= cols && index > 0)
-      return move(from, layout.at[index - 1]) + layout.shown[index - 1];
+    if (index === layout.shown.length && to.column >= cols && index > 0) {
+      let last = index - 1; // the last character that takes a cell, and what takes none after it
+      while (last > 0 && layout.at[last].column >= cols)
+        last--;
+      return move(from, layout.at[last]) + layout.shown.slice(last, index).join("");
+    }
     return from.row === to.row && from.column === to.column ? "" : move(from, to);
   }
 
@@ -186,7 +189,9 @@ export function makeLineEditor(term) {
       first++;
     if (view === top && first === old.length && first === after.length)
       return cursorBefore === cursorAfter ? "" : place(now, at, cursorAfter, cols);
-    const from = Math.max(first - 1, 0);
+    let from = Math.max(first - 1, 0);
+    while (from > 0 && was.at[from].column >= cols) // what takes no cell at a full row's end: from the character before it
+      from--;
     const start = was.at[from];
     const below = Math.min(was.at[old.length].row, bottom);
     let out;
@@ -264,7 +269,8 @@ export function makeLineEditor(term) {
   // cursor waits to wrap, and a resize between two writes (the page fits
   // itself when a run ends) would move it back onto the row's last cell.
   function take({ remember = true, end = "" } = {}) {
-    if (waiting) // before a shorter terminal is ready: taken at the height it was typed at, and resized after
+    const wait = waiting;
+    if (wait) // before a resize: taken at the size it was typed at
       putBack();
     const text = line.join("");
     echo = text;
@@ -299,6 +305,10 @@ export function makeLineEditor(term) {
     if (remember && text && history[history.length - 1] !== text)
       history.push(text);
     recalled = history.length;
+    if (wait) { // what is typed next waits for the resize too
+      hidden = true;
+      waiting = wait;
+    }
     return text;
   }
 
@@ -356,8 +366,8 @@ export function makeLineEditor(term) {
   // A resize with all that was written parsed: a new width is drawn again
   // within it (widthChanged).
   let allParsed = false;
-  function resizeParsed(resize, parsed) {
-    allParsed = parsed;
+  function resizeParsed(resize) {
+    allParsed = true;
     try {
       resize();
     } finally {
@@ -423,49 +433,39 @@ export function makeLineEditor(term) {
     },
     // A terminal made shorter (a phone's keyboard coming up) drops its rows
     // below the cursor and pushes its top rows into the scrollback, out of
-    // any cursor's reach: a line drawn there would be left half or twice.
-    // At a new width (a phone turned) it keeps the cursor's rows as they
-    // were, and a key drawn for the new width before they are drawn again
-    // lands on the old ones. So the line is taken off first (while the
-    // program waits, an empty one too: keys typed meanwhile are only kept),
-    // and once the terminal has parsed that, `resize()` resizes it; the line
-    // is drawn again after what the resize had the terminal write (xterm.js
-    // calls onResize within it). Taken meanwhile (Enter), the line is written
-    // at the old size, and resize() waits until it is parsed. An empty line
-    // while the program writes resizes at once: what it writes next is at
-    // the new size.
-    resizeAround(resize, programWaits) {
-      if (hidden || (!line.length && !programWaits()))
+    // any cursor's reach; at a new width (a phone turned) it leaves the
+    // cursor's own rows as they were, cut to a narrower width. So the line
+    // is taken off (an empty one too: keys typed meanwhile are only kept),
+    // `hold()` keeps the program's output back (it returns the release), and
+    // once the terminal has parsed all that was written, `resize()` resizes
+    // it: at a new width the cursor's logical line is drawn again within it
+    // (widthChanged), and then the line typed. Enter meanwhile takes the
+    // line at the old size; what is typed after it waits for the resize.
+    resizeAround(resize, hold) {
+      if (hidden && !waiting)
         return resize();
       hide();
       hidden = true;
       const wait = waiting = {};
-      whenParsed((parsed) => {
-        if (waiting !== wait)
-          return whenParsed((parsed) => resizeParsed(resize, parsed));
-        resizeParsed(resize, parsed);
-        term.write("", () => waiting === wait && putBack());
+      const release = hold();
+      const once = () => whenParsed((parsed) => {
+        if (!parsed)
+          return once();
+        resizeParsed(resize);
+        term.write("", () => {
+          if (waiting === wait)
+            putBack();
+          release();
+        });
       });
+      once();
     },
     // A new width. The terminal leaves the cursor's own logical line as it
-    // was (a shell redraws it), and it is drawn again from its first row, at
-    // the new width, once the terminal's cursor is where the editor's is:
-    // at once when all that was written is parsed (resizeAround), otherwise
-    // once it is, keys typed meanwhile too, if the program still waits then.
-    widthChanged(programWaits) {
-      if (allParsed)
-        return drawnLine() && redrawAll();
-      if (settling || !programWaits())
-        return;
-      settling = true;
-      const settle = () => whenParsed((parsed) => {
-        if (!parsed && programWaits())
-          return settle();
-        settling = false;
-        if (programWaits() && drawnLine())
-          redrawAll();
-      });
-      settle();
+    // was (a shell redraws it): within resizeAround, with all that was
+    // written parsed, it is drawn again from its first row, at the new width.
+    widthChanged() {
+      if (allParsed && drawnLine())
+        redrawAll();
     },
     // Whether there is a logical line to draw again.
     get drawn() { return drawnLine(); },

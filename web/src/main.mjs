@@ -28,7 +28,7 @@ function start() {
   window.term = term; // for whoever inspects the page (its tests among them)
   const editor = makeLineEditor(term);
   // The line being typed is taken off before the terminal gets shorter or a new width.
-  setResizeAround((resize) => editor.resizeAround(resize, () => bridge.waiting));
+  setResizeAround((resize) => editor.resizeAround(resize, () => bridge.hold()));
   // The screen reader's split and the kept session wait until the output is out.
   const soon = makeIdle(() => bridge.busy);
   // Characters: some 7,500 trials of 100 cards, four times the terminal's

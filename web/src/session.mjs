@@ -173,7 +173,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     if (cols === columns)
       return;
     columns = cols;
-    editor.widthChanged(() => bridge.waiting);
+    editor.widthChanged();
   });
 
   // The program could not start, or stopped: said where the user looks. A

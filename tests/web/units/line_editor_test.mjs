@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeLineEditor, keysOf, wholeCharacters } from "../../../web/src/line_editor.mjs";
 import { makeScreen, cellsOf } from "./screen.mjs";
-import { loadXterm } from "./xterm.mjs";
+import { loadXterm, logicalLines } from "./xterm.mjs";
 
 const prompt = "カード枚数：m = ";
 const left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~", backspace = "\x7f";
@@ -278,19 +278,8 @@ test("whole characters from what the terminal sends", () => {
   }
 });
 
-// The logical lines of an xterm.js buffer above its cursor, the scrollback's
-// included, without their trailing blanks.
-function linesAbove(buffer) {
-  const lines = [];
-  for (let y = 0; y < buffer.baseY + buffer.cursorY; y++) {
-    const row = buffer.getLine(y);
-    if (row.isWrapped)
-      lines[lines.length - 1] += row.translateToString(true);
-    else
-      lines.push(row.translateToString(true));
-  }
-  return lines.map((text) => text.trimEnd());
-}
+// A resize's hold on the program's output: there is no program here.
+const noOutput = () => () => {};
 
 // A line taller than the terminal (a phone with its keyboard up keeps some
 // 8 rows): its first rows are out of reach of the cursor once they have
@@ -334,7 +323,7 @@ test("a line taller than the terminal", async (t) => {
       const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
-      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged(() => true));
+      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged());
       term.write("before\n" + prompt);
       editor.shown("before\n" + prompt);
       editor.key(line);
@@ -342,7 +331,7 @@ test("a line taller than the terminal", async (t) => {
       if (c.resize) {
         await parsed();
         if (c.resize[1] < rows || c.resize[0] !== cols) {
-          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), () => true));
+          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), noOutput));
           c.during?.forEach((key) => editor.key(key));
           await resized;
         } else
@@ -370,7 +359,7 @@ test("a line taller than the terminal", async (t) => {
       await parsed();
       // The logical line above the cursor; then every row up to the
       // cursor's, the scrollback's too: the line once.
-      const above = linesAbove(buffer);
+      const above = logicalLines(buffer);
       assert.equal(above.at(-1), (prompt + c.text).trimEnd(), "the line taken");
       assert.deepEqual(above, ["before", (prompt + c.text).trimEnd()], "the rows up to the cursor");
     });
@@ -403,13 +392,13 @@ test("Enter while a resize waits", async (t) => {
       editor.key(line);
       c.keys.forEach((key) => editor.key(key));
       await new Promise((done) => term.write("", done));
-      const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), () => true));
+      const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), noOutput));
       assert.equal(editor.take({ end: "\n" }), line);
       await resized;
       await new Promise((done) => term.write("", done));
       const buffer = term.buffer.active;
       assert.equal(term.rows, c.resize[1]);
-      assert.deepEqual(linesAbove(buffer), ["before", prompt + line], "the rows up to the cursor");
+      assert.deepEqual(logicalLines(buffer), ["before", prompt + line], "the rows up to the cursor");
       assert.equal(buffer.cursorX, 0);
     });
 });
@@ -430,50 +419,38 @@ test("a second shorter terminal while the first one's line is taken", async () =
     term.resize(30, 12);
     clock.now += 20;
     done();
-  }, () => true));
+  }, noOutput));
   editor.take({ end: "\n" });
   term.write(prompt);
   editor.shown("\n" + prompt);
   editor.key("b".repeat(250));
-  await new Promise((done) => editor.resizeAround(() => done(term.resize(30, 4)), () => true));
+  await new Promise((done) => editor.resizeAround(() => done(term.resize(30, 4)), noOutput));
   await parsed();
   await parsed();
   editor.take({ end: "\n" });
   await parsed();
-  assert.deepEqual(linesAbove(term.buffer.active), ["before", prompt + "a".repeat(250), prompt + "b".repeat(250)]);
+  assert.deepEqual(logicalLines(term.buffer.active), ["before", prompt + "a".repeat(250), prompt + "b".repeat(250)]);
 });
 
-// A new width with nothing typed resizes at once, and the logical line (the
-// program's text before the prompt, two rows of it) is drawn again once the
-// terminal has parsed all that was written: keys typed and Enter before
-// that are not yet where its cursor is, and are not drawn over.
-test("typed and Enter at once after a new width", async (t) => {
+// A character that takes no cell (a zero-width space, a sound mark typed
+// alone) typed at a full row's end: no cursor movement reaches the end of a
+// full row, and writing that character again leaves the cursor on the row's
+// last cell, not waiting to wrap: what is typed next went over that cell.
+test("a character that takes no cell typed at a full row's end", async (t) => {
   const { Terminal } = loadXterm();
-  const before = "x".repeat(40);
-  const line = "1234567890".repeat(3);
-  const next = "試行回数：n = ";
-  for (const [what, cols] of [["narrower", 20], ["wider", 40]])
-    await t.test(what, async () => {
-      const term = new Terminal({ cols: 30, rows: 8, convertEol: true });
+  const cases = [
+    { what: "a zero-width space", before: "m = ", keys: ["123456", "\u200b", "a"] },
+    { what: "a zero-width space typed with the row", before: "m = ", keys: ["123456\u200b", "a"] },
+    { what: "a sound mark alone after a prompt that fills its row", before: "0123456789", keys: ["\u3099", "a"] },
+  ];
+  for (const c of cases)
+    await t.test(c.what, async () => {
+      const term = new Terminal({ cols: 10, rows: 5, convertEol: true });
       const editor = makeLineEditor(term);
-      const parsed = () => new Promise((done) => term.write("", done));
-      let waits = true; // the program waits for a line
-      term.onResize(() => editor.widthChanged(() => waits));
-      term.write("before\n" + before + prompt);
-      editor.shown("before\n" + before + prompt);
-      await parsed();
-      editor.resizeAround(() => term.resize(cols, 8), () => true);
-      editor.key(line);
-      editor.take({ end: "\n" });
-      waits = false;
-      term.write(next); // the program's next question, as the session shows it
-      editor.hide();
-      editor.shown(next);
-      editor.show();
-      waits = true;
-      for (let i = 0; i < 4; i++)
-        await parsed();
-      assert.deepEqual(linesAbove(term.buffer.active), ["before", before + prompt + line]);
-      assert.equal(term.buffer.active.getLine(term.buffer.active.baseY + term.buffer.active.cursorY).translateToString(true).trimEnd(), next.trimEnd());
+      term.write(c.before);
+      editor.shown(c.before);
+      c.keys.forEach((key) => editor.key(key));
+      await new Promise((done) => term.write("", done));
+      assert.deepEqual(logicalLines(term.buffer.active, { withCursor: true }), [c.before + c.keys.join("")]);
     });
 });

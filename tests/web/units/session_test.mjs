@@ -8,7 +8,7 @@ import { makeBridge } from "../../../web/src/bridge.mjs";
 import { makeSession } from "../../../web/src/session.mjs";
 import { makeLineEditor } from "../../../web/src/line_editor.mjs";
 import { makeTranscript } from "../../../web/src/transcript.mjs";
-import { loadXterm } from "./xterm.mjs";
+import { loadXterm, logicalLines } from "./xterm.mjs";
 
 const { Terminal, clock } = loadXterm();
 const bytes = (text) => new TextEncoder().encode(text);
@@ -23,7 +23,7 @@ const prompt = "Ctrl+Cで終了します\nカード枚数：m = ";
 // writes `prompt` a task after each start; or, given `program` (a stand-in
 // for the program's module, called with its handlers at each start), the
 // page's own bridge to it.
-function pageOf({ limit = Infinity, cols = 40, program = null } = {}) {
+function pageOf({ limit = Infinity, cols = 40, rows = 10, program = null } = {}) {
   const elements = {};
   const element = () => ({ hidden: true, textContent: "", addEventListener(type, then) { this[`on${type}`] = then; } });
   const programScript = { content: { querySelector: () => ({ textContent: "" }) } };
@@ -34,7 +34,7 @@ function pageOf({ limit = Infinity, cols = 40, program = null } = {}) {
     createElement: () => ({}),
     body: { append() {} },
   };
-  const term = new Terminal({ cols, rows: 10, convertEol: true });
+  const term = new Terminal({ cols, rows, convertEol: true });
   const editor = makeLineEditor(term);
   const transcript = makeTranscript({ limit });
   const reader = { output() {}, answered() {}, waits() {}, ended() {} };
@@ -51,8 +51,8 @@ function pageOf({ limit = Infinity, cols = 40, program = null } = {}) {
     bridge.start();
     // The page's fit to a new size (terminal.mjs), through the line editor
     // as main.mjs wires it.
-    const resize = (cols, rows, then = () => {}) =>
-      editor.resizeAround(() => { term.resize(cols, rows); then(); }, () => bridge.waiting);
+    const resize = (newCols, newRows, then = () => {}) =>
+      editor.resizeAround(() => { term.resize(newCols, newRows); then(); }, () => bridge.hold());
     return { term, transcript, session, bridge, said, copied, click, resize };
   }
   const output = (text) => session.show(text.slice(text.lastIndexOf("\n")), bytes(text), () => {});
@@ -337,4 +337,122 @@ test("Ctrl+C after a turn during a pass", async () => {
   } finally {
     state.over = true;
   }
+});
+
+// A new width while the program does not wait, its line under way (it
+// computes, or a piece of its pass ends mid-line): the terminal leaves that
+// line's rows as they were, cut to a narrower width; the line is drawn
+// again whole at the new width, and what comes after goes on from it.
+test("a new width while the program's line is under way", async (t) => {
+  const asks = (first) => async (handlers, goOn) => {
+    await handlers.showOutput(bytes(first));
+    await goOn;
+    await handlers.showOutput(bytes("m = "));
+    await handlers.takeTyped(1024);
+  };
+  const cases = [
+    { what: "it computes mid-line, then asks on that line", keys: "5",
+      program: asks("first\n" + "x".repeat(40)), lines: ["first", "x".repeat(40) + "m = 5"] },
+    { what: "typed ahead while it computes mid-line; it asks while the resize waits", ahead: "5",
+      program: asks("first\n" + "x".repeat(40)), lines: ["first", "x".repeat(40) + "m = 5"] },
+    { what: "a pass's piece ends mid-line, the next one ends the line", keys: "5", widths: [20],
+      program: async (handlers, goOn) => {
+        await handlers.showOutput(bytes("first\n" + "y".repeat(64)));
+        await goOn;
+        await handlers.showOutput(bytes("z".repeat(10) + "\nnext"));
+        await handlers.takeTyped(1024);
+      }, lines: ["first", "y".repeat(64) + "z".repeat(10), "next5"] },
+  ];
+  for (const c of cases)
+    for (const cols of c.widths ?? [20, 40])
+      await t.test(`${c.what}, 30 to ${cols} columns`, async () => {
+        let goOn;
+        const going = new Promise((done) => { goOn = done; });
+        const page = pageOf({ cols: 30, program: (handlers) => c.program(handlers, going) });
+        for (let i = 0; i < 4; i++)
+          await settle(page.term);
+        if (c.ahead)
+          page.session.type(c.ahead);
+        await settle(page.term);
+        page.resize(cols, 10);
+        if (c.ahead)
+          goOn(); // the question comes before the terminal has parsed the line taken off
+        for (let i = 0; i < 4; i++)
+          await settle(page.term);
+        goOn();
+        await untilWaiting(page);
+        if (c.keys)
+          page.session.type(c.keys);
+        await untilWaiting(page);
+        assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }), c.lines);
+      });
+});
+
+// Enter while a resize waits, and the next line typed at once (a paste of
+// two lines): the line after Enter waits for the resize too. Drawn at the
+// old size, a line taller than the new height would have its first rows
+// pushed up out of reach, and drawn again below.
+test("Enter and a long line typed at once while a resize waits", async (t) => {
+  const program = async (handlers) => {
+    for (const question of ["m = ", "n = ", "o = "]) {
+      await handlers.showOutput(bytes(question));
+      await handlers.takeTyped(1024);
+    }
+  };
+  for (const [cols, rows] of [[30, 8], [30, 4], [20, 8], [40, 8]])
+    await t.test(`30×20 to ${cols}×${rows}`, async () => {
+      const page = pageOf({ cols: 30, rows: 20, program });
+      await untilWaiting(page);
+      page.session.type("a".repeat(250));
+      await settle(page.term);
+      page.resize(cols, rows);
+      page.session.type("\r" + "b".repeat(250));
+      await untilWaiting(page);
+      page.session.type("c\r");
+      await untilWaiting(page);
+      assert.deepEqual(logicalLines(page.term.buffer.active), ["m = " + "a".repeat(250), "n = " + "b".repeat(250) + "c"]);
+    });
+});
+
+// Enter while a resize waits, the program's answer long enough to end
+// xterm.js's tasks (a line feed each), a key after the next question and
+// before the resize, which itself takes xterm.js's 12 ms (a reflow of a
+// long scrollback); then keys and Enter: none is drawn for the new width
+// on rows still at the old one.
+test("keys and Enter while the answer and the resize take xterm.js's tasks", async (t) => {
+  const cases = [
+    { what: "a key, then Enter", keys: "8\r", line: "78" },
+    { what: "Home, a key, then Enter", keys: "\x018\r", line: "87" },
+  ];
+  for (const c of cases)
+    for (const cols of [20, 40])
+      await t.test(`${c.what}, 30 to ${cols} columns`, async () => {
+        const program = async (handlers) => {
+          for (const question of ["m = ", "ok\n" + before + "n = ", "o = "]) {
+            await handlers.showOutput(bytes(question));
+            await handlers.takeTyped(1024);
+          }
+        };
+        const page = pageOf({ cols: 30, program });
+        await untilWaiting(page);
+        page.session.type("12");
+        await settle(page.term);
+        let slow = false;
+        page.term.onLineFeed(() => { if (slow) clock.now += 20; });
+        let resized = false;
+        page.resize(cols, 10, () => { clock.now += 20; resized = true; });
+        page.session.type("\r");
+        slow = true;
+        while (!page.bridge.waiting)
+          await new Promise((done) => setTimeout(done));
+        slow = false;
+        page.session.type("7");
+        while (!resized)
+          await new Promise((done) => setTimeout(done));
+        page.session.type(c.keys);
+        await untilWaiting(page);
+        page.session.type("5");
+        await untilWaiting(page);
+        assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }), ["m = 12", "ok", before + "n = " + c.line, "o = 5"]);
+      });
 });

@@ -42,3 +42,18 @@ export function loadXterm() {
   vm.runInContext("Date.now = () => clock.now;", context);
   return { Terminal: context.Terminal, clock };
 }
+
+// The logical lines of a terminal's buffer (its wrapped rows joined), the
+// scrollback's included, above the cursor's row, or up to it and with it;
+// without their trailing blanks.
+export function logicalLines(buffer, { withCursor = false } = {}) {
+  const lines = [];
+  for (let y = 0; y < buffer.baseY + buffer.cursorY + (withCursor ? 1 : 0); y++) {
+    const row = buffer.getLine(y);
+    if (row.isWrapped)
+      lines[lines.length - 1] += row.translateToString(true);
+    else
+      lines.push(row.translateToString(true));
+  }
+  return lines.map((text) => text.trimEnd());
+}
