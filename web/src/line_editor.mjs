@@ -190,7 +190,11 @@ export function makeLineEditor(term) {
     if (view === top && first === old.length && first === after.length)
       return cursorBefore === cursorAfter ? "" : place(now, at, cursorAfter, cols);
     let from = Math.max(first - 1, 0);
-    while (from > 0 && was.at[from].column >= cols) // what takes no cell at a full row's end: from the character before it
+    // What takes no cell (at a full row's end, or anywhere): from the
+    // character before it, which it joins as the terminal writes it.
+    const noCell = (unit) => was.at[unit].column >= cols ||
+      (was.at[unit].row === was.at[unit + 1].row && was.at[unit].column === was.at[unit + 1].column);
+    while (from > 0 && noCell(from))
       from--;
     const start = was.at[from];
     const below = Math.min(was.at[old.length].row, bottom);
@@ -350,10 +354,17 @@ export function makeLineEditor(term) {
     // CSI A stops at the screen's top row: rows gone up into the
     // scrollback stay there, and the line starts again below them.
     const up = cursorRow - row;
+    // The program's text is written whole, as the terminal wrote it: rows
+    // that go up into the scrollback are its own, and gone. No window on
+    // it: nothing would write its first rows again.
     startOver(rowsNow());
-    const drawn = hidden ? beforeUnits() : units();
-    draw((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" +
-      redraw([], 0, drawn, hidden ? drawn.length : beforeUnits().length + cursor));
+    const layout = layOut(beforeUnits(), term.cols);
+    const last = layout.at[layout.shown.length].row;
+    draw((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" + layout.shown.join(""));
+    lowest = last;
+    gone = Math.max(last - rowsNow() + 1, 0);
+    if (!hidden)
+      draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
   }
 
   // Calls `then(parsed)` once the terminal has parsed what was written so
@@ -367,11 +378,35 @@ export function makeLineEditor(term) {
   // within it (widthChanged).
   let allParsed = false;
   function resizeParsed(resize) {
+    const cols = term.cols;
+    const rows = term.rows;
+    const waitsToWrap = term.buffer.active.cursorX >= cols;
     allParsed = true;
     try {
       resize();
     } finally {
       allParsed = false;
+    }
+    // xterm.js's resize puts a cursor waiting to wrap back on the row's
+    // last cell: the last character written again, as place() does.
+    if (waitsToWrap && term.cols === cols && before !== "") {
+      const layout = layOut(beforeUnits(), cols);
+      const end = layout.shown.length;
+      draw(place(layout, layout.at[end], end, cols));
+    }
+    // Shorter, the width kept: the terminal pushed the line's rows above the
+    // screen's top into the scrollback, whole; they are gone, as the
+    // program's text pushes them, and the line goes on from the first row
+    // still on the screen (the line typed is off it: the cursor is at the
+    // end of what the program wrote).
+    if (term.cols === cols && term.rows < rows) {
+      const row = layOut(beforeUnits(), cols).at[beforeUnits().length].row;
+      const top = row - term.buffer.active.cursorY;
+      if (top > 0) {
+        startOver(term.rows);
+        lowest = top + term.rows - 1;
+        gone = top;
+      }
     }
   }
   const drawnLine = () => line.length > 0 || before !== "";

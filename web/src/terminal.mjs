@@ -38,10 +38,11 @@ export function openTerminal(box, cardWidth) {
   // A terminal made shorter drops the rows below the cursor and pushes the
   // top ones into the scrollback, out of any cursor's reach; at a new width
   // it leaves the cursor's own rows as they were, and a key drawn for the
-  // new width before they are drawn again lands on the old ones. So
+  // new width before they are drawn again lands on the old ones; any resize
+  // puts a cursor waiting to wrap back on its row's last cell. So
   // `resizeAround` (the line editor's) first takes off what is drawn there,
   // and must then call `resize`. Fits wait until it does, and it fits to the
-  // page as it is then. A terminal made only taller resizes at once.
+  // page as it is then.
   let resizeAround = (resize) => resize();
   let resizeWaits = false;
   const resize = () => {
@@ -59,7 +60,7 @@ export function openTerminal(box, cardWidth) {
     if (resizeWaits)
       return;
     const size = fit.proposeDimensions();
-    if (size && (size.rows < term.rows || size.cols !== term.cols)) {
+    if (size && (size.rows !== term.rows || size.cols !== term.cols)) {
       resizeWaits = true;
       resizeAround(resize);
     } else {
@@ -121,12 +122,24 @@ export function dropUnparsed(term, ours) {
   if (!Array.isArray(data) || !Array.isArray(callbacks) || data.length !== callbacks.length ||
       !Number.isInteger(parsed) || parsed < 0 || typeof writes._pendingData !== "number" || writes._isSyncWriting)
     return false;
+  // Empty writes that wait for a callback (a resize waiting until all is
+  // parsed) stay, in order, with nothing before them.
+  const kept = [];
   for (let i = parsed; i < data.length; i++) {
-    if (!ours(data[i]) && (data[i].length || callbacks[i]))
+    if (ours(data[i]))
+      continue;
+    if (data[i].length)
       return false;
+    if (callbacks[i])
+      kept.push(i);
   }
+  const keptCallbacks = kept.map((i) => callbacks[i]);
   data.length = 0;
   callbacks.length = 0;
+  for (const callback of keptCallbacks) {
+    data.push("");
+    callbacks.push(callback);
+  }
   writes._bufferOffset = 0;
   writes._pendingData = 0;
   return true;

@@ -300,9 +300,8 @@ test("a line taller than the terminal", async (t) => {
     { what: "Ctrl+K in the middle: the line fits again", keys: [home, ...Array(40).fill(right), "\x0b"], text: line.slice(0, 40), cursor: 40 },
     { what: "Backspace at the end, the line fitting again", keys: Array(200).fill(backspace), text: line.slice(0, 50), cursor: 50 },
     { what: "the cursor a screen up, then typed", keys: [...Array(200).fill(left), "X"], text: line.slice(0, 50) + "X" + line.slice(50), cursor: 51 },
-    // As the page does it: a shorter terminal (a phone's keyboard coming
-    // up) or a new width waits until the line is off the screen; one made
-    // only taller is drawn at the next key.
+    // As the page does it: every resize (a phone's keyboard coming up, a
+    // turn) waits until the line is off the screen.
     { what: "narrower, at the line's start", keys: [home], resize: [20, 8], text: line, cursor: 0 },
     { what: "wider, at the line's end", keys: [], resize: [40, 8], text: line, cursor: 250 },
     { what: "taller, at the line's start", keys: [home, "X"], resize: [30, 20], after: [right], text: "X" + line, cursor: 2 },
@@ -330,12 +329,9 @@ test("a line taller than the terminal", async (t) => {
       c.keys.forEach((key) => editor.key(key));
       if (c.resize) {
         await parsed();
-        if (c.resize[1] < rows || c.resize[0] !== cols) {
-          const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), noOutput));
-          c.during?.forEach((key) => editor.key(key));
-          await resized;
-        } else
-          term.resize(...c.resize);
+        const resized = new Promise((done) => editor.resizeAround(() => done(term.resize(...c.resize)), noOutput));
+        c.during?.forEach((key) => editor.key(key));
+        await resized;
         await parsed();
         c.after?.forEach((key) => editor.key(key));
       }

@@ -53,7 +53,7 @@ function pageOf({ limit = Infinity, cols = 40, rows = 10, program = null } = {})
     // as main.mjs wires it.
     const resize = (newCols, newRows, then = () => {}) =>
       editor.resizeAround(() => { term.resize(newCols, newRows); then(); }, () => bridge.hold());
-    return { term, transcript, session, bridge, said, copied, click, resize };
+    return { term, editor, transcript, session, bridge, said, copied, click, resize };
   }
   const output = (text) => session.show(text.slice(text.lastIndexOf("\n")), bytes(text), () => {});
   const bridge = {
@@ -455,4 +455,192 @@ test("keys and Enter while the answer and the resize take xterm.js's tasks", asy
         await untilWaiting(page);
         assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }), ["m = 12", "ok", before + "n = " + c.line, "o = 5"]);
       });
+});
+
+// The program's line ends exactly at a full row's end (a piece of a pass
+// split there, or a question answered ahead, the answer's output following
+// it on its line), and the terminal is resized before the rest of the line
+// comes, its width kept: a phone's keyboard coming up or going down. At a
+// full row's end the cursor waits to wrap; xterm.js's resize puts it back
+// on the row's last cell (Buffer.resize: x = min(x, cols - 1)); the rest
+// of the line must not be written over that cell.
+test("the program's line at a full row's end, then a resize that keeps the width", async (t) => {
+  const full = "x".repeat(60); // two rows at 30 columns
+  const cases = [
+    { what: "shorter (the keyboard up)", size: [30, 6] },
+    { what: "taller (the keyboard down)", size: [30, 14] },
+  ];
+  for (const c of cases)
+    await t.test(c.what, async () => {
+      let goOn;
+      const going = new Promise((done) => { goOn = done; });
+      const program = async (handlers) => {
+        await handlers.showOutput(bytes("first\n" + full));
+        await going;
+        await handlers.showOutput(bytes("yz\nm = "));
+        await handlers.takeTyped(1024);
+      };
+      const page = pageOf({ cols: 30, rows: 10, program });
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      page.resize(...c.size);
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      goOn();
+      await untilWaiting(page);
+      page.session.type("5");
+      await untilWaiting(page);
+      assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }),
+        ["first", full + "yz", "m = 5"]);
+    });
+});
+
+// A turn, or the keyboard coming up, during a pass, and Ctrl+C at once,
+// while the terminal still holds a piece of the pass unparsed: the piece
+// is dropped and ^C follows the row shown at the key, as without the
+// resize, whose empty writes wait behind the piece and are parsed after ^C
+// (the piece would be up to 128 KiB, tens of milliseconds of xterm.js).
+test("Ctrl+C at once after a resize during a pass", async (t) => {
+  for (const size of [[40, 10], [30, 6]])
+    await t.test(`30×10 to ${size.join("×")}`, async () => {
+      const state = { over: false };
+      const program = async (handlers) => {
+        await handlers.showOutput(bytes("first\n"));
+        for (let i = 0; !state.over; i++)
+          await handlers.showOutput(bytes(Array.from({ length: 50 }, (_, j) => `row ${i}.${j}\n`).join("")));
+      };
+      const page = pageOf({ cols: 30, program });
+      try {
+        for (let i = 0; i < 4; i++)
+          await settle(page.term);
+        while (!(page.term._core._writeBuffer._pendingData > 0)) // a piece of the pass handed over, not parsed
+          await new Promise((done) => setTimeout(done));
+        const buffer = page.term.buffer.active;
+        const shownAtKey = buffer.getLine(buffer.baseY + buffer.cursorY - 1).translateToString(true).trimEnd();
+        page.resize(...size);
+        page.session.type("\x03");
+        for (let i = 0; i < 4; i++)
+          await settle(page.term);
+        const shown = logicalLines(page.term.buffer.active, { withCursor: true });
+        const stopped = shown.indexOf("^C");
+        assert.deepEqual(shown.slice(stopped - 1, stopped + 1), [shownAtKey, "^C"]);
+      } finally {
+        state.over = true;
+      }
+    });
+});
+
+// A paste that ends with a character that takes no cell (a zero-width
+// space, a direction mark: Intl.Segmenter makes each a character of its
+// own), then a key, mid-row. redraw() draws from the character before the
+// first that changed; when that one takes no cell it is written first after
+// a cursor movement, and xterm.js, with nothing before it to join (the CSI
+// reset the parser's join state), gives it a cell of its own: what follows
+// lands a column to the right, the editor's cursor is a column off from
+// then on, and a later key draws over a character. The row's cells as the
+// screen shows them, the marks left out.
+const visible = (text) => text.replace(/[\u200b\u200e]/g, "");
+test("a character that takes no cell, mid-row, then a key", async (t) => {
+  const cases = [
+    { what: "a zero-width space pasted, then a key", keys: ["ab\u200b", "c"] },
+    { what: "the same word pasted three times", keys: ["x\u200b", "x\u200b", "x\u200b"] },
+    { what: "a direction mark, then ← and a key", keys: ["a\u200eb", "\x1b[D", "X"] },
+  ];
+  for (const c of cases)
+    await t.test(c.what, async () => {
+      const program = async (handlers) => {
+        await handlers.showOutput(bytes("m = "));
+        await handlers.takeTyped(1024);
+        await handlers.showOutput(bytes("n = "));
+        await handlers.takeTyped(1024);
+      };
+      const page = pageOf({ cols: 30, program });
+      await untilWaiting(page);
+      for (const key of c.keys) {
+        page.session.type(key);
+        await settle(page.term);
+      }
+      page.session.type("\r");
+      await untilWaiting(page);
+      const sent = page.transcript.text().split("\n")[0];
+      const row = page.term.buffer.active.getLine(0);
+      const cells = Array.from({ length: page.term.cols }, (_, x) => visible(row.getCell(x).getChars()) || " ");
+      assert.equal(cells.join("").trimEnd(), visible(sent));
+    });
+});
+
+// The program's line taller than the terminal made shorter (the keyboard
+// up) with a key typed ahead while it computes mid-line: the resize pushes
+// the line's first rows into the scrollback, out of the cursor's reach,
+// and the line goes on from its first row still on the screen: drawn again
+// from the line's first row, that row would show twice, once in the
+// scrollback.
+test("a key typed ahead, then the keyboard up, the program's line taller than the screen", async (t) => {
+  for (const size of [[30, 4], [30, 3]])
+    await t.test(`30×10 to ${size.join("×")}`, async () => {
+      let goOn;
+      const going = new Promise((done) => { goOn = done; });
+      const long = "x".repeat(130); // five rows at 30 columns
+      const program = async (handlers) => {
+        await handlers.showOutput(bytes("first\n" + long));
+        await going;
+        await handlers.showOutput(bytes("m = "));
+        await handlers.takeTyped(1024);
+      };
+      const page = pageOf({ cols: 30, program });
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      page.session.type("5");
+      await settle(page.term);
+      page.resize(...size);
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      goOn();
+      await untilWaiting(page);
+      page.session.type("\r");
+      await untilWaiting(page);
+      assert.deepEqual(logicalLines(page.term.buffer.active), ["first", long + "m = 5"]);
+    });
+});
+
+// A new width at which the cursor's logical line, the program's text with
+// nothing typed, is taller than the screen (a pass's row of a hundred
+// cards on a phone with its keyboard up): it is written again whole, its
+// first rows going up into the scrollback as the program's text goes, not
+// as a window around the cursor, which would draw its first rows and then
+// draw over them, and nothing would write them again.
+test("a new width at which the program's line under way is taller than the screen", async (t) => {
+  const cases = [
+    { what: "it computes mid-line", size: [20, 4], first: "y".repeat(90), rest: "z\nm = " },
+    { what: "Ctrl+D hands the line over, the answer on its line", size: [20, 4], first: "m = ",
+      typed: "y".repeat(86) + "\x04", rest: "z\nn = " },
+  ];
+  for (const c of cases)
+    await t.test(`${c.what}, 30×10 to ${c.size.join("×")}`, async () => {
+      let goOn;
+      const going = new Promise((done) => { goOn = done; });
+      const program = async (handlers) => {
+        await handlers.showOutput(bytes("first\n" + c.first));
+        if (c.typed)
+          await handlers.takeTyped(1024);
+        await going;
+        await handlers.showOutput(bytes(c.rest));
+        await handlers.takeTyped(1024);
+      };
+      const page = pageOf({ cols: 30, program });
+      await untilWaiting(page);
+      if (c.typed)
+        page.session.type(c.typed);
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      page.resize(...c.size);
+      for (let i = 0; i < 4; i++)
+        await settle(page.term);
+      goOn();
+      await untilWaiting(page);
+      page.session.type("5");
+      await untilWaiting(page);
+      const kept = page.transcript.text(page.editor.shownText).trimEnd().split("\n");
+      assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }), kept);
+    });
 });

@@ -46,8 +46,8 @@ test("Ctrl+C drops the output xterm.js holds unparsed, and only when nothing els
     { name: "an empty write after it", behind: [[""]], dropped: true, screen: "first\n^C", called: ["first"] },
     { name: "the page's own text after it", behind: [["!"]], dropped: false, screen: "first\nsecond\nthird!^C",
       called: ["first", "second"] },
-    { name: "an empty write with a callback after it", behind: [["", true]], dropped: false,
-      screen: "first\nsecond\nthird^C", called: ["first", "second", ""] },
+    { name: "an empty write with a callback after it", behind: [["", true]], dropped: true,
+      screen: "first\n^C", called: ["first", ""] },
   ];
   for (const { name, behind, dropped, screen, called } of cases) {
     const got = await ctrlCDuring(behind);
