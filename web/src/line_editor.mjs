@@ -394,16 +394,17 @@ export function makeLineEditor(term) {
       const end = layout.shown.length;
       draw(place(layout, layout.at[end], end, cols));
     }
-    // Shorter, the width kept: the terminal pushed the line's rows above the
-    // screen's top into the scrollback, whole; they are gone, as the
-    // program's text pushes them, and the line goes on from the first row
-    // still on the screen (the line typed is off it: the cursor is at the
-    // end of what the program wrote).
-    if (term.cols === cols && term.rows < rows) {
+    // A new height, the width kept: shorter, the terminal pushed the line's
+    // rows above the screen's top into the scrollback, whole; taller, it
+    // brought rows of it back down. The line goes on from its first row on
+    // the screen now (the line typed is off it: the cursor is at the end of
+    // what the program wrote); rows in the scrollback are gone, as the
+    // program's text pushes them.
+    if (term.cols === cols && term.rows !== rows) {
       const row = layOut(beforeUnits(), cols).at[beforeUnits().length].row;
       const top = row - term.buffer.active.cursorY;
+      startOver(term.rows);
       if (top > 0) {
-        startOver(term.rows);
         lowest = top + term.rows - 1;
         gone = top;
       }

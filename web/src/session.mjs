@@ -127,7 +127,8 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
         }
       } else if (key === "\x03") {
         // What the terminal has not shown yet goes first; ^C is then parsed
-        // at once, in the key's own task.
+        // at once, in the key's own task (in the next one behind a resize's
+        // empty writes).
         bridge.interrupt();
         editor.take({ remember: false, end: "^C\n" });
         echoed("^C\n");

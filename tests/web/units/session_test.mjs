@@ -644,3 +644,31 @@ test("a new width at which the program's line under way is taller than the scree
       assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }), kept);
     });
 });
+
+// A terminal made only taller (a phone's keyboard going down) while the
+// program's line is taller than the screen was: xterm.js brings the line's
+// first rows back down from the scrollback onto the screen. The line goes
+// on from its first row on the screen now: drawn again from the row that
+// was the screen's top, the rows above it would show twice.
+test("a terminal made only taller, the program's line taller than the screen was", async (t) => {
+  const long = "x".repeat(400); // fourteen rows at 30 columns, with "m = "
+  const program = async (handlers) => {
+    await handlers.showOutput(bytes("first\n" + long + "m = "));
+    await handlers.takeTyped(1024);
+    await handlers.showOutput(bytes("n = "));
+    await handlers.takeTyped(1024);
+  };
+  for (const typed of ["", "ab"])
+    for (const size of [[30, 12], [30, 14], [30, 20]])
+      await t.test(`${typed ? "a line typed" : "nothing typed"}, 30×10 to ${size.join("×")}`, async () => {
+        const page = pageOf({ cols: 30, rows: 10, program });
+        await untilWaiting(page);
+        page.session.type(typed);
+        await untilWaiting(page);
+        page.resize(...size);
+        await untilWaiting(page);
+        page.session.type("5\r");
+        await untilWaiting(page);
+        assert.deepEqual(logicalLines(page.term.buffer.active), ["first", long + "m = " + typed + "5"]);
+      });
+});
