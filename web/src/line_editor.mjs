@@ -12,7 +12,7 @@
 // than the screen is shown a screenful at a time, around the cursor.
 //
 // It needs no browser: `term` is anything with `cols` and `write(text)` (and,
-// at a new width, xterm.js's `buffer.active`), so node tests it with a fake.
+// to be resized, xterm.js's `buffer.active`), so node tests it with a fake.
 export function makeLineEditor(term) {
   const segmenter = typeof Intl === "object" && Intl.Segmenter ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
   // Without Intl.Segmenter: a character and the marks, selectors and joined
@@ -342,9 +342,9 @@ export function makeLineEditor(term) {
       startOver();
   }
 
-  // The logical line drawn again from its first row, where the terminal's
-  // cursor is (the program's text only, while the line typed is off the
-  // screen).
+  const drawnLine = () => line.length > 0 || before !== "";
+  // The program's text on the logical line drawn again from its first row,
+  // where the terminal's cursor is, the line typed off the screen.
   function redrawAll() {
     const buffer = term.buffer.active;
     let row = buffer.baseY + buffer.cursorY;
@@ -363,8 +363,6 @@ export function makeLineEditor(term) {
     draw((up ? `\x1b[${up}A` : "") + "\x1b[G\x1b[J" + layout.shown.join(""));
     lowest = last;
     gone = Math.max(last - rowsNow() + 1, 0);
-    if (!hidden)
-      draw(redraw(beforeUnits(), beforeUnits().length, units(), beforeUnits().length + cursor));
   }
 
   // Calls `then(parsed)` once the terminal has parsed what was written so
@@ -374,35 +372,33 @@ export function makeLineEditor(term) {
     const mark = writes;
     term.write("", () => then(writes === mark));
   }
-  // A resize with all that was written parsed: a new width is drawn again
-  // within it (widthChanged).
-  let allParsed = false;
+  // A resize with all that was written parsed and the line typed off the
+  // screen, so that the terminal's buffer and cursor are what the editor
+  // drew. A new width: the terminal leaves the cursor's own logical line as
+  // it was (a shell redraws it), and it is drawn again at the new width.
   function resizeParsed(resize) {
     const cols = term.cols;
     const rows = term.rows;
     const waitsToWrap = term.buffer.active.cursorX >= cols;
-    allParsed = true;
-    try {
-      resize();
-    } finally {
-      allParsed = false;
+    resize();
+    if (term.cols !== cols) {
+      if (drawnLine())
+        redrawAll();
+      return;
     }
+    const layout = layOut(beforeUnits(), cols);
+    const end = layout.shown.length;
     // xterm.js's resize puts a cursor waiting to wrap back on the row's
     // last cell: the last character written again, as place() does.
-    if (waitsToWrap && term.cols === cols && before !== "") {
-      const layout = layOut(beforeUnits(), cols);
-      const end = layout.shown.length;
+    if (waitsToWrap && end > 0)
       draw(place(layout, layout.at[end], end, cols));
-    }
-    // A new height, the width kept: shorter, the terminal pushed the line's
-    // rows above the screen's top into the scrollback, whole; taller, it
-    // brought rows of it back down. The line goes on from its first row on
-    // the screen now (the line typed is off it: the cursor is at the end of
-    // what the program wrote); rows in the scrollback are gone, as the
-    // program's text pushes them.
-    if (term.cols === cols && term.rows !== rows) {
-      const row = layOut(beforeUnits(), cols).at[beforeUnits().length].row;
-      const top = row - term.buffer.active.cursorY;
+    // A new height: shorter, the terminal pushed the line's rows above the
+    // screen's top into the scrollback, whole; taller, it brought rows of it
+    // back down. The line goes on from its first row on the screen now (the
+    // cursor is at the end of what the program wrote); rows in the
+    // scrollback are gone, as the program's text pushes them.
+    if (term.rows !== rows) {
+      const top = layout.at[end].row - term.buffer.active.cursorY;
       startOver(term.rows);
       if (top > 0) {
         lowest = top + term.rows - 1;
@@ -410,7 +406,6 @@ export function makeLineEditor(term) {
       }
     }
   }
-  const drawnLine = () => line.length > 0 || before !== "";
 
   return {
     get empty() { return line.length === 0; },
@@ -474,8 +469,7 @@ export function makeLineEditor(term) {
     // is taken off (an empty one too: keys typed meanwhile are only kept),
     // `hold()` keeps the program's output back (it returns the release), and
     // once the terminal has parsed all that was written, `resize()` resizes
-    // it: at a new width the cursor's logical line is drawn again within it
-    // (widthChanged), and then the line typed. Enter meanwhile takes the
+    // it (resizeParsed), and then the line typed is drawn again. Enter meanwhile takes the
     // line at the old size; what is typed after it waits for the resize.
     resizeAround(resize, hold) {
       if (hidden && !waiting)
@@ -495,13 +489,6 @@ export function makeLineEditor(term) {
         });
       });
       once();
-    },
-    // A new width. The terminal leaves the cursor's own logical line as it
-    // was (a shell redraws it): within resizeAround, with all that was
-    // written parsed, it is drawn again from its first row, at the new width.
-    widthChanged() {
-      if (allParsed && drawnLine())
-        redrawAll();
     },
     // Whether there is a logical line to draw again.
     get drawn() { return drawnLine(); },

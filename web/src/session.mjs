@@ -167,16 +167,6 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     edit(data);
   }
 
-  // A resize leaves the line the cursor is on as it was; while the program
-  // waits for it, the editor draws it again at the new width.
-  let columns = term.cols;
-  term.onResize(({ cols }) => {
-    if (cols === columns)
-      return;
-    columns = cols;
-    editor.widthChanged();
-  });
-
   // The program could not start, or stopped: said where the user looks. A
   // module that never started would fail the same way again: no new run is
   // offered then. A run that aborted may be followed by a fresh one.

@@ -322,7 +322,6 @@ test("a line taller than the terminal", async (t) => {
       const term = new Terminal({ cols, rows, convertEol: true });
       const editor = makeLineEditor(term);
       const parsed = () => new Promise((done) => term.write("", done));
-      term.onResize(({ cols: now }) => now !== cols && editor.widthChanged());
       term.write("before\n" + prompt);
       editor.shown("before\n" + prompt);
       editor.key(line);
