@@ -198,8 +198,7 @@ test("Ctrl+C stops a pass after the input was ended while the pass was written",
       session.type("\x03");
       await settle(term);
       const stoppedAt = trials.written;
-      for (let i = 0; i < 5; i++)
-        await settle(term);
+      await settled(term, 5);
       assert.equal(session.ended, true, `${how}: the session has not ended after Ctrl+C`);
       assert.equal(trials.written, stoppedAt, `${how}: the pass went on after Ctrl+C`);
     } finally {
@@ -218,24 +217,43 @@ const rowsUpToCursor = (term) => Array.from({ length: term.buffer.active.baseY +
   (_, y) => term.buffer.active.getLine(y).translateToString(true).trimEnd());
 // The rows logical lines of ASCII take at `cols`.
 const rowsAt = (lines, cols) => lines.flatMap((line) => line.match(new RegExp(`.{1,${cols}}`, "g")) ?? [""]);
+// The last row a pass has shown: the one above the cursor.
+const rowAboveCursor = (term) => rowsUpToCursor(term).at(-2);
+// Several of xterm.js's turns, everything written parsed at each.
+async function settled(term, turns = 4) {
+  for (let i = 0; i < turns; i++)
+    await settle(term);
+}
+// A stand-in program that asks each question in turn, reading a line after each.
+const asking = (...questions) => async (handlers) => {
+  for (const question of questions) {
+    await handlers.showOutput(bytes(question));
+    await handlers.takeTyped(1024);
+  }
+};
+// A stand-in program's pass without end, 50 rows a write, until `pass.over`.
+const endlessPass = (pass) => async (handlers) => {
+  await handlers.showOutput(bytes("first\n"));
+  for (let i = 0; !pass.over; i++)
+    await handlers.showOutput(bytes(Array.from({ length: 50 }, (_, j) => `row ${i}.${j}\n`).join("")));
+};
+// Where a stand-in program waits (it computes) until the test opens it.
+function gate() {
+  let open;
+  const opened = new Promise((done) => { open = done; });
+  return { open, opened };
+}
 // Until the program waits for a line, everything written parsed.
 async function untilWaiting({ term, bridge }) {
   for (let i = 0; i < 20 && !bridge.waiting; i++) {
     await settle(term);
     await new Promise((done) => setTimeout(done));
   }
-  for (let i = 0; i < 4; i++)
-    await settle(term);
+  await settled(term);
 }
 
 test("the question's line at a new width, whatever comes between the resize and its redraw", async (t) => {
-  // The program asks twice, each question after `before`.
-  const program = async (handlers) => {
-    await handlers.showOutput(bytes(before + "m = "));
-    await handlers.takeTyped(1024);
-    await handlers.showOutput(bytes(before + "n = "));
-    await handlers.takeTyped(1024);
-  };
+  const program = asking(before + "m = ", before + "n = ");
   const cases = [
     // Turned while the question is still unparsed: it comes at the new width.
     { what: "turned as the question comes", steps: async (page, cols) => page.resize(cols, 10),
@@ -283,20 +301,19 @@ test("a turn with nothing typed while the program's line is under way", async (t
   for (const c of cases)
     for (const [cols, rows] of [[20, 12], [40, 6]]) // 64 x's: 3 rows at 30 columns, 4 at 20, 2 at 40
       await t.test(`${c.what}, 30×10 to ${cols}×${rows}`, async () => {
-        let goOn;
+        const computing = gate();
         const program = async (handlers) => {
           await Promise.all(["first\n" + c.pieces[0], ...c.pieces.slice(1)].map((text) => handlers.showOutput(bytes(text))));
-          await new Promise((done) => { goOn = done; });
+          await computing.opened;
           await handlers.showOutput(bytes("\nnext"));
           await handlers.takeTyped(1024);
         };
         const page = pageOf({ cols: 30, program });
-        for (let i = 0; c.turnOnceParsed && i < 4; i++)
-          await settle(page.term);
+        if (c.turnOnceParsed)
+          await settled(page.term);
         page.resize(cols, rows);
-        for (let i = 0; i < 6; i++)
-          await settle(page.term);
-        goOn();
+        await settled(page.term, 6);
+        computing.open();
         await untilWaiting(page);
         page.session.type("5");
         await untilWaiting(page);
@@ -312,25 +329,15 @@ test("a turn with nothing typed while the program's line is under way", async (t
 // without a turn.
 test("Ctrl+C after a turn during a pass", async () => {
   const state = { over: false, parsed: "" };
-  const program = async (handlers) => {
-    await handlers.showOutput(bytes("first\n"));
-    for (let i = 0; !state.over; i++)
-      await handlers.showOutput(bytes(Array.from({ length: 50 }, (_, j) => `row ${i}.${j}\n`).join("")));
-  };
-  const page = pageOf({ cols: 30, program });
+  const page = pageOf({ cols: 30, program: endlessPass(state) });
   try {
-    for (let i = 0; i < 4; i++)
-      await settle(page.term);
+    await settled(page.term);
     // Where the terminal stands when the key comes: the last row parsed.
-    page.term.onWriteParsed(() => {
-      const buffer = page.term.buffer.active;
-      state.parsed = buffer.getLine(buffer.baseY + buffer.cursorY - 1).translateToString(true).trimEnd();
-    });
+    page.term.onWriteParsed(() => { state.parsed = rowAboveCursor(page.term); });
     await new Promise((done) => page.resize(40, 10, () => { clock.now += 20; setTimeout(done); }));
     const shownAtKey = state.parsed;
     page.session.type("\x03");
-    for (let i = 0; i < 4; i++)
-      await settle(page.term);
+    await settled(page.term);
     const shown = rowsUpToCursor(page.term);
     const stopped = shown.indexOf("^C");
     assert.deepEqual(shown.slice(stopped - 1, stopped + 1), [shownAtKey, "^C"]);
@@ -344,9 +351,9 @@ test("Ctrl+C after a turn during a pass", async () => {
 // line's rows as they were, cut to a narrower width; the line is drawn
 // again whole at the new width, and what comes after goes on from it.
 test("a new width while the program's line is under way", async (t) => {
-  const asks = (first) => async (handlers, goOn) => {
+  const asks = (first) => async (handlers, opened) => {
     await handlers.showOutput(bytes(first));
-    await goOn;
+    await opened;
     await handlers.showOutput(bytes("m = "));
     await handlers.takeTyped(1024);
   };
@@ -356,9 +363,9 @@ test("a new width while the program's line is under way", async (t) => {
     { what: "typed ahead while it computes mid-line; it asks while the resize waits", ahead: "5",
       program: asks("first\n" + "x".repeat(40)), lines: ["first", "x".repeat(40) + "m = 5"] },
     { what: "a pass's piece ends mid-line, the next one ends the line", keys: "5", widths: [20],
-      program: async (handlers, goOn) => {
+      program: async (handlers, opened) => {
         await handlers.showOutput(bytes("first\n" + "y".repeat(64)));
-        await goOn;
+        await opened;
         await handlers.showOutput(bytes("z".repeat(10) + "\nnext"));
         await handlers.takeTyped(1024);
       }, lines: ["first", "y".repeat(64) + "z".repeat(10), "next5"] },
@@ -366,20 +373,17 @@ test("a new width while the program's line is under way", async (t) => {
   for (const c of cases)
     for (const cols of c.widths ?? [20, 40])
       await t.test(`${c.what}, 30 to ${cols} columns`, async () => {
-        let goOn;
-        const going = new Promise((done) => { goOn = done; });
-        const page = pageOf({ cols: 30, program: (handlers) => c.program(handlers, going) });
-        for (let i = 0; i < 4; i++)
-          await settle(page.term);
+        const computing = gate();
+        const page = pageOf({ cols: 30, program: (handlers) => c.program(handlers, computing.opened) });
+        await settled(page.term);
         if (c.ahead)
           page.session.type(c.ahead);
         await settle(page.term);
         page.resize(cols, 10);
         if (c.ahead)
-          goOn(); // the question comes before the terminal has parsed the line taken off
-        for (let i = 0; i < 4; i++)
-          await settle(page.term);
-        goOn();
+          computing.open(); // the question comes before the terminal has parsed the line taken off
+        await settled(page.term);
+        computing.open();
         await untilWaiting(page);
         if (c.keys)
           page.session.type(c.keys);
@@ -393,12 +397,7 @@ test("a new width while the program's line is under way", async (t) => {
 // old size, a line taller than the new height would have its first rows
 // pushed up out of reach, and drawn again below.
 test("Enter and a long line typed at once while a resize waits", async (t) => {
-  const program = async (handlers) => {
-    for (const question of ["m = ", "n = ", "o = "]) {
-      await handlers.showOutput(bytes(question));
-      await handlers.takeTyped(1024);
-    }
-  };
+  const program = asking("m = ", "n = ", "o = ");
   for (const [cols, rows] of [[30, 8], [30, 4], [20, 8], [40, 8]])
     await t.test(`30×20 to ${cols}×${rows}`, async () => {
       const page = pageOf({ cols: 30, rows: 20, program });
@@ -427,13 +426,7 @@ test("keys and Enter while the answer and the resize take xterm.js's tasks", asy
   for (const c of cases)
     for (const cols of [20, 40])
       await t.test(`${c.what}, 30 to ${cols} columns`, async () => {
-        const program = async (handlers) => {
-          for (const question of ["m = ", "ok\n" + before + "n = ", "o = "]) {
-            await handlers.showOutput(bytes(question));
-            await handlers.takeTyped(1024);
-          }
-        };
-        const page = pageOf({ cols: 30, program });
+        const page = pageOf({ cols: 30, program: asking("m = ", "ok\n" + before + "n = ", "o = ") });
         await untilWaiting(page);
         page.session.type("12");
         await settle(page.term);
@@ -472,21 +465,18 @@ test("the program's line at a full row's end, then a resize that keeps the width
   ];
   for (const c of cases)
     await t.test(c.what, async () => {
-      let goOn;
-      const going = new Promise((done) => { goOn = done; });
+      const computing = gate();
       const program = async (handlers) => {
         await handlers.showOutput(bytes("first\n" + full));
-        await going;
+        await computing.opened;
         await handlers.showOutput(bytes("yz\nm = "));
         await handlers.takeTyped(1024);
       };
       const page = pageOf({ cols: 30, rows: 10, program });
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
+      await settled(page.term);
       page.resize(...c.size);
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
-      goOn();
+      await settled(page.term);
+      computing.open();
       await untilWaiting(page);
       page.session.type("5");
       await untilWaiting(page);
@@ -504,23 +494,15 @@ test("Ctrl+C at once after a resize during a pass", async (t) => {
   for (const size of [[40, 10], [30, 6]])
     await t.test(`30×10 to ${size.join("×")}`, async () => {
       const state = { over: false };
-      const program = async (handlers) => {
-        await handlers.showOutput(bytes("first\n"));
-        for (let i = 0; !state.over; i++)
-          await handlers.showOutput(bytes(Array.from({ length: 50 }, (_, j) => `row ${i}.${j}\n`).join("")));
-      };
-      const page = pageOf({ cols: 30, program });
+      const page = pageOf({ cols: 30, program: endlessPass(state) });
       try {
-        for (let i = 0; i < 4; i++)
-          await settle(page.term);
+        await settled(page.term);
         while (!(page.term._core._writeBuffer._pendingData > 0)) // a piece of the pass handed over, not parsed
           await new Promise((done) => setTimeout(done));
-        const buffer = page.term.buffer.active;
-        const shownAtKey = buffer.getLine(buffer.baseY + buffer.cursorY - 1).translateToString(true).trimEnd();
+        const shownAtKey = rowAboveCursor(page.term);
         page.resize(...size);
         page.session.type("\x03");
-        for (let i = 0; i < 4; i++)
-          await settle(page.term);
+        await settled(page.term);
         const shown = logicalLines(page.term.buffer.active, { withCursor: true });
         const stopped = shown.indexOf("^C");
         assert.deepEqual(shown.slice(stopped - 1, stopped + 1), [shownAtKey, "^C"]);
@@ -578,24 +560,21 @@ test("a character that takes no cell, mid-row, then a key", async (t) => {
 test("a key typed ahead, then the keyboard up, the program's line taller than the screen", async (t) => {
   for (const size of [[30, 4], [30, 3]])
     await t.test(`30×10 to ${size.join("×")}`, async () => {
-      let goOn;
-      const going = new Promise((done) => { goOn = done; });
+      const computing = gate();
       const long = "x".repeat(130); // five rows at 30 columns
       const program = async (handlers) => {
         await handlers.showOutput(bytes("first\n" + long));
-        await going;
+        await computing.opened;
         await handlers.showOutput(bytes("m = "));
         await handlers.takeTyped(1024);
       };
       const page = pageOf({ cols: 30, program });
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
+      await settled(page.term);
       page.session.type("5");
       await settle(page.term);
       page.resize(...size);
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
-      goOn();
+      await settled(page.term);
+      computing.open();
       await untilWaiting(page);
       page.session.type("\r");
       await untilWaiting(page);
@@ -617,13 +596,12 @@ test("a new width at which the program's line under way is taller than the scree
   ];
   for (const c of cases)
     await t.test(`${c.what}, 30×10 to ${c.size.join("×")}`, async () => {
-      let goOn;
-      const going = new Promise((done) => { goOn = done; });
+      const computing = gate();
       const program = async (handlers) => {
         await handlers.showOutput(bytes("first\n" + c.first));
         if (c.typed)
           await handlers.takeTyped(1024);
-        await going;
+        await computing.opened;
         await handlers.showOutput(bytes(c.rest));
         await handlers.takeTyped(1024);
       };
@@ -631,12 +609,10 @@ test("a new width at which the program's line under way is taller than the scree
       await untilWaiting(page);
       if (c.typed)
         page.session.type(c.typed);
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
+      await settled(page.term);
       page.resize(...c.size);
-      for (let i = 0; i < 4; i++)
-        await settle(page.term);
-      goOn();
+      await settled(page.term);
+      computing.open();
       await untilWaiting(page);
       page.session.type("5");
       await untilWaiting(page);
