@@ -91,14 +91,17 @@ export function openTerminal(box, cardWidth) {
 // The terminal's live region is silenced (reader.mjs tells a screen reader
 // itself), yet xterm.js would hand it each character printed as an event:
 // some 170 of the 200 MB a warm 1 MB pass allocated in Chromium, and its
-// most costly garbage to collect. These are xterm.js's private parts (5.5.0's
-// InputHandler._onA11yChar): one without them is left as it is. True when
-// they were found.
+// most costly garbage to collect. Raising the event allocates even with no
+// one listening (a new list of listeners each time), so it is not raised at
+// all: a long pass went a third faster in Firefox. These are xterm.js's
+// private parts (5.5.0's InputHandler._onA11yChar): one without them is left
+// as it is. True when they were found.
 export function silenceCharacterEvents(term) {
   const characters = term._core?._inputHandler?._onA11yChar;
-  if (typeof characters?.clearListeners !== "function")
+  if (typeof characters?.clearListeners !== "function" || typeof characters.fire !== "function")
     return false;
   characters.clearListeners();
+  characters.fire = () => {};
   return true;
 }
 

@@ -5,6 +5,7 @@
 // between xterm.js's write tasks.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { Session } from "node:inspector";
 import { dropUnparsed, silenceCharacterEvents } from "../../../web/src/terminal.mjs";
 import { loadXterm } from "./xterm.mjs";
 
@@ -105,4 +106,46 @@ test("the per-character event of screen-reader mode goes unheard; another xterm.
   assert.equal(rows(term), "abcd");
   for (const other of [{}, { _core: {} }, { _core: { _inputHandler: { _onA11yChar: {} } } }])
     assert.equal(silenceCharacterEvents(other), false, JSON.stringify(other));
+});
+
+// What parsing `bytes` allocates, garbage included, as V8's sampling heap
+// profiler counts it: the page's writes, each from the callback of the one
+// before.
+async function allocatedWhileParsing(term, bytes) {
+  const session = new Session();
+  session.connect();
+  const post = (method, params) => new Promise((done, failed) =>
+    session.post(method, params, (error, result) => (error ? failed(error) : done(result))));
+  await post("HeapProfiler.enable");
+  await post("HeapProfiler.startSampling", { samplingInterval: 1024,
+    includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+  await new Promise((done) => {
+    const writeFrom = (at) => (at < bytes.length ? term.write(bytes.subarray(at, at + 128 * 1024), () => writeFrom(at + 128 * 1024)) : done());
+    writeFrom(0);
+  });
+  const { profile } = await post("HeapProfiler.stopSampling");
+  session.disconnect();
+  const sum = (node) => node.selfSize + node.children.reduce((total, child) => total + sum(child), 0);
+  return sum(profile.head);
+}
+
+// The event, silenced, must cost nothing: raised for each character with no
+// one listening, it still made garbage of some 30 bytes a character.
+test("a silenced terminal in screen-reader mode allocates no more while it parses than one without the mode", async () => {
+  let pass = "";
+  for (let trial = 1; pass.length < 1 << 20; trial++)
+    pass += `${trial}\u56de\u76ee:\n` + Array.from({ length: 100 }, (_, card) => String((card * 37 + trial) % 100 + 1).padStart(5)).join("") + "\n";
+  const bytesOfPass = bytes(pass);
+  const allocated = async (options) => {
+    const term = new Terminal({ cols: 128, rows: 30, scrollback: 1000, convertEol: true, ...options });
+    const silenced = options.screenReaderMode && silenceCharacterEvents(term);
+    await allocatedWhileParsing(term, bytesOfPass); // the scrollback full, the code warm
+    return { silenced, bytes: await allocatedWhileParsing(term, bytesOfPass) };
+  };
+  const without = await allocated({ screenReaderMode: false });
+  const silenced = await allocated({ screenReaderMode: true });
+  assert.equal(silenced.silenced, true);
+  const ratio = silenced.bytes / without.bytes;
+  assert.ok(ratio <= 1.5, `parsing ${bytesOfPass.length} bytes allocated ${silenced.bytes} bytes silenced, ` +
+    `${without.bytes} without screen-reader mode: ${ratio.toFixed(2)} times as much`);
 });
