@@ -5,6 +5,8 @@
 # the CHANGELOG changed since the commit, never later than now), and no entry
 # later than the one above it. A later time would be in the future wherever
 # the tarball is unpacked, and make would build everything again there.
+# No line of an entry is wider than 80 characters, which lintian refuses
+# in the packages (debian-changelog-line-too-long).
 #
 #   changelog_test.sh SOURCE_DIR
 set -euo pipefail
@@ -33,4 +35,9 @@ while IFS= read -r line; do
     previous=$epoch previous_line=$line
 done < <(grep '^ -- .*>  ' "$changelog")
 [[ -n $previous ]] || fail "the CHANGELOG has no entry"
-echo "ok: the CHANGELOG's entries, newest first, none later than $against"
+
+# Counted in characters, as lintian counts them; the trailers are not text.
+if wide=$(LC_ALL=C.UTF-8 grep -n '^.\{81,\}' "$changelog" | grep -v '^[0-9]*: -- '); then
+    fail "lines of the CHANGELOG wider than 80 characters (lintian refuses them in the packages):"$'\n'"$wide"
+fi
+echo "ok: the CHANGELOG's entries, newest first, none later than $against, none wider than 80 characters"
