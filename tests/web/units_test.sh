@@ -14,5 +14,7 @@ if ! report=$(node --test "$(dirname "$0")"/units/*_test.mjs 2>&1); then
     grep -v '^ *duration_ms' <<<"$report" | grep -B2 -A24 '^ *not ok' | head -n 300
     fail "the page's modules failed under node (tests/web/units)"
 fi
-grep -E '^# (tests|pass) ' <<<"$report" | tr '\n' ' '
+grep -E '^# (tests|pass|skipped) ' <<<"$report" | tr '\n' ' '
 echo
+# A case this node cannot run says why.
+grep -E '^ *ok .* # SKIP ' <<<"$report" | sed 's/^ *ok [0-9]* - /skipped: /' || true

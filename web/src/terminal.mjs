@@ -93,9 +93,11 @@ export function openTerminal(box, cardWidth) {
 // some 170 of the 200 MB a warm 1 MB pass allocated in Chromium, and its
 // most costly garbage to collect. Raising the event allocates even with no
 // one listening (a new list of listeners each time), so it is not raised at
-// all: a long pass went a third faster in Firefox. These are xterm.js's
-// private parts (5.5.0's InputHandler._onA11yChar): one without them is left
-// as it is. True when they were found.
+// all, to anyone listening later either: a long pass went a third faster in
+// Firefox. (xterm.js still makes the character's string, new for one beyond
+// Latin-1; a pass is mostly ASCII.) These are xterm.js's private parts
+// (5.5.0's InputHandler._onA11yChar): one without them is left as it is.
+// True when they were found.
 export function silenceCharacterEvents(term) {
   const characters = term._core?._inputHandler?._onA11yChar;
   if (typeof characters?.clearListeners !== "function" || typeof characters.fire !== "function")

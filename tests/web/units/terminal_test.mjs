@@ -5,7 +5,6 @@
 // between xterm.js's write tasks.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Session } from "node:inspector";
 import { dropUnparsed, silenceCharacterEvents } from "../../../web/src/terminal.mjs";
 import { loadXterm } from "./xterm.mjs";
 
@@ -108,44 +107,100 @@ test("the per-character event of screen-reader mode goes unheard; another xterm.
     assert.equal(silenceCharacterEvents(other), false, JSON.stringify(other));
 });
 
-// What parsing `bytes` allocates, garbage included, as V8's sampling heap
-// profiler counts it: the page's writes, each from the callback of the one
-// before.
-async function allocatedWhileParsing(term, bytes) {
+// What `work` allocates, garbage included, as V8's sampling heap profiler
+// counts it, and the three functions that allocated most.
+async function sampledAllocation(work) {
+  const { Session } = await import("node:inspector");
   const session = new Session();
   session.connect();
-  const post = (method, params) => new Promise((done, failed) =>
-    session.post(method, params, (error, result) => (error ? failed(error) : done(result))));
-  await post("HeapProfiler.enable");
-  await post("HeapProfiler.startSampling", { samplingInterval: 1024,
-    includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
-  await new Promise((done) => {
-    const writeFrom = (at) => (at < bytes.length ? term.write(bytes.subarray(at, at + 128 * 1024), () => writeFrom(at + 128 * 1024)) : done());
-    writeFrom(0);
-  });
-  const { profile } = await post("HeapProfiler.stopSampling");
-  session.disconnect();
-  const sum = (node) => node.selfSize + node.children.reduce((total, child) => total + sum(child), 0);
-  return sum(profile.head);
+  try {
+    const post = (method, params) => new Promise((done, failed) =>
+      session.post(method, params, (error, result) => (error ? failed(error) : done(result))));
+    await post("HeapProfiler.enable");
+    await post("HeapProfiler.startSampling", { samplingInterval: 1024,
+      includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+    await work();
+    const { profile } = await post("HeapProfiler.stopSampling");
+    const byFunction = new Map();
+    const walk = (node) => {
+      const name = `${node.callFrame.functionName || "(anonymous)"}:${node.callFrame.lineNumber + 1}`;
+      byFunction.set(name, (byFunction.get(name) ?? 0) + node.selfSize);
+      node.children.forEach(walk);
+    };
+    walk(profile.head);
+    const bytes = [...byFunction.values()].reduce((total, size) => total + size, 0);
+    const most = [...byFunction].sort((one, other) => other[1] - one[1]).slice(0, 3)
+      .map(([name, size]) => `${name} ${size} bytes`).join(", ");
+    return { bytes, most };
+  } finally {
+    session.disconnect();
+  }
 }
 
-// The event, silenced, must cost nothing: raised for each character with no
-// one listening, it still made garbage of some 30 bytes a character.
-test("a silenced terminal in screen-reader mode allocates no more while it parses than one without the mode", async () => {
+// The page's writes of `bytes`, each from the callback of the one before.
+const parse = (term, bytes) => new Promise((done) => {
+  const writeFrom = (at) => (at < bytes.length ? term.write(bytes.subarray(at, at + 128 * 1024), () => writeFrom(at + 128 * 1024)) : done());
+  writeFrom(0);
+});
+
+// About 1 MB of a pass as the program prints it: ASCII cards under a heading.
+function aPass() {
   let pass = "";
   for (let trial = 1; pass.length < 1 << 20; trial++)
     pass += `${trial}\u56de\u76ee:\n` + Array.from({ length: 100 }, (_, card) => String((card * 37 + trial) % 100 + 1).padStart(5)).join("") + "\n";
-  const bytesOfPass = bytes(pass);
+  return bytes(pass);
+}
+const passOptions = { cols: 128, rows: 30, scrollback: 1000, convertEol: true };
+
+// Raising the event made garbage even with no one listening (a new list of
+// listeners for each character), so silenced it is not raised at all.
+test("a silenced terminal does not raise the per-character event while it parses", async () => {
+  const term = new Terminal({ ...passOptions, screenReaderMode: true });
+  const event = term._core._inputHandler._onA11yChar;
+  const emitter = Object.getPrototypeOf(event);
+  const fire = emitter.fire;
+  let raised = 0;
+  emitter.fire = function (...args) {
+    if (this === event)
+      raised++;
+    return fire.apply(this, args);
+  };
+  try {
+    term.write("ab");
+    await settle(term);
+    assert.equal(raised, 2, "the event as this xterm.js raises it");
+    raised = 0;
+    assert.equal(silenceCharacterEvents(term), true);
+    await parse(term, aPass());
+  } finally {
+    emitter.fire = fire;
+  }
+  assert.equal(raised, 0, "raised while a silenced terminal parsed a pass");
+});
+
+// The same in what parsing allocates, where node's profiler counts garbage
+// (node 20 does; 18 counts only what is still alive, and would see nothing).
+test("a silenced terminal in screen-reader mode allocates no more while it parses than one without the mode", async (t) => {
+  const ring = [];
+  const probe = await sampledAllocation(() => {
+    for (let i = 0; i < 32768; i++)
+      ring[i % 4] = new Array(256).fill(i); // 64 MB of garbage, collected as it goes
+  });
+  if (probe.bytes < 32 << 20) {
+    t.skip(`this node's sampling heap profiler counts only what is still alive (${probe.bytes} of some 67,000,000 bytes of garbage)`);
+    return;
+  }
+  const pass = aPass();
   const allocated = async (options) => {
-    const term = new Terminal({ cols: 128, rows: 30, scrollback: 1000, convertEol: true, ...options });
-    const silenced = options.screenReaderMode && silenceCharacterEvents(term);
-    await allocatedWhileParsing(term, bytesOfPass); // the scrollback full, the code warm
-    return { silenced, bytes: await allocatedWhileParsing(term, bytesOfPass) };
+    const term = new Terminal({ ...passOptions, ...options });
+    if (options.screenReaderMode)
+      assert.equal(silenceCharacterEvents(term), true);
+    await parse(term, pass); // the scrollback full, the code warm
+    return sampledAllocation(() => parse(term, pass));
   };
   const without = await allocated({ screenReaderMode: false });
   const silenced = await allocated({ screenReaderMode: true });
-  assert.equal(silenced.silenced, true);
   const ratio = silenced.bytes / without.bytes;
-  assert.ok(ratio <= 1.5, `parsing ${bytesOfPass.length} bytes allocated ${silenced.bytes} bytes silenced, ` +
-    `${without.bytes} without screen-reader mode: ${ratio.toFixed(2)} times as much`);
+  assert.ok(ratio <= 1.5, `parsing ${pass.length} bytes allocated ${silenced.bytes} bytes silenced (most in ${silenced.most}), ` +
+    `${without.bytes} without screen-reader mode (most in ${without.most}): ${ratio.toFixed(2)} times as much`);
 });
