@@ -6,7 +6,8 @@
 # later than the one above it. A later time would be in the future wherever
 # the tarball is unpacked, and make would build everything again there.
 # No line of an entry is wider than 80 characters, which lintian refuses
-# in the packages (debian-changelog-line-too-long).
+# in the packages (debian-changelog-line-too-long; lintian looks only at
+# the newest entry, and lets a line of one long word by: this is stricter).
 #
 #   changelog_test.sh SOURCE_DIR
 set -euo pipefail
@@ -36,8 +37,10 @@ while IFS= read -r line; do
 done < <(grep '^ -- .*>  ' "$changelog")
 [[ -n $previous ]] || fail "the CHANGELOG has no entry"
 
-# Counted in characters, as lintian counts them; the trailers are not text.
-if wide=$(LC_ALL=C.UTF-8 grep -n '^.\{81,\}' "$changelog" | grep -v '^[0-9]*: -- '); then
+# Counted in characters, as lintian counts them (UTF-8's continuation bytes
+# left out, so no locale is needed); the trailers are not text.
+wide=$(LC_ALL=C awk '!/^ -- / { line = $0; gsub(/[\200-\277]/, "", line); if (length(line) > 80) print NR ": " $0 }' "$changelog")
+if [[ -n $wide ]]; then
     fail "lines of the CHANGELOG wider than 80 characters (lintian refuses them in the packages):"$'\n'"$wide"
 fi
 echo "ok: the CHANGELOG's entries, newest first, none later than $against, none wider than 80 characters"
