@@ -58,12 +58,16 @@ run_suite() { # preset; warnings are errors here
     grep -hE '^(downunder: .* ratio |  downunder .* ratio |peak memory)' \
         "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
+# An input's timeout is the clock's, and the fuzzer runs niced beside the
+# heavy tests: on a loaded machine the slowest input (some 0.3 s alone, its
+# output capped) once took over 10 s. A hang never ends, so 60 s catches it
+# all the same.
 fuzz_a_minute() {
     run_suite fuzz || return
     mkdir -p build/fuzz/corpus
     local log=build/fuzz/fuzz.log
     quietly "$log" "the fuzzer found an input that breaks the dialogue (build/fuzz/crash-* or timeout-*)" \
-        build/fuzz/tests/fuzz/downunder_fuzz -max_total_time=60 -max_len=256 -timeout=10 \
+        build/fuzz/tests/fuzz/downunder_fuzz -max_total_time=60 -max_len=256 -timeout=60 \
         -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/corpus
     grep '^Done' "$log"
 }
