@@ -251,6 +251,15 @@ async function untilWaiting({ term, bridge }) {
   }
   await settled(term);
 }
+// The page resized while its program computes, held at `computing`; then
+// the program goes on until it waits for a line.
+async function resizeWhileComputing(page, size, computing) {
+  await settled(page.term);
+  page.resize(...size);
+  await settled(page.term);
+  computing.open();
+  await untilWaiting(page);
+}
 
 test("the question's line at a new width, whatever comes between the resize and its redraw", async (t) => {
   const program = asking(before + "m = ", before + "n = ");
@@ -473,11 +482,7 @@ test("the program's line at a full row's end, then a resize that keeps the width
         await handlers.takeTyped(1024);
       };
       const page = pageOf({ cols: 30, rows: 10, program });
-      await settled(page.term);
-      page.resize(...c.size);
-      await settled(page.term);
-      computing.open();
-      await untilWaiting(page);
+      await resizeWhileComputing(page, c.size, computing);
       page.session.type("5");
       await untilWaiting(page);
       assert.deepEqual(logicalLines(page.term.buffer.active, { withCursor: true }),
@@ -609,11 +614,7 @@ test("a new width at which the program's line under way is taller than the scree
       await untilWaiting(page);
       if (c.typed)
         page.session.type(c.typed);
-      await settled(page.term);
-      page.resize(...c.size);
-      await settled(page.term);
-      computing.open();
-      await untilWaiting(page);
+      await resizeWhileComputing(page, c.size, computing);
       page.session.type("5");
       await untilWaiting(page);
       const kept = page.transcript.text(page.editor.shownText).trimEnd().split("\n");
