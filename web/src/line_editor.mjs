@@ -469,8 +469,9 @@ export function makeLineEditor(term) {
     // is taken off (an empty one too: keys typed meanwhile are only kept),
     // `hold()` keeps the program's output back (it returns the release), and
     // once the terminal has parsed all that was written, `resize()` resizes
-    // it (resizeParsed), and then the line typed is drawn again. Enter meanwhile takes the
-    // line at the old size; what is typed after it waits for the resize.
+    // it (resizeParsed), and then the line typed is drawn again. Enter
+    // meanwhile takes the line at the old size; what is typed after it waits
+    // for the resize.
     resizeAround(resize, hold) {
       if (hidden && !waiting)
         return resize();

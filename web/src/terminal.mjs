@@ -136,12 +136,11 @@ export function dropUnparsed(term, ours) {
     if (data[i].length)
       return false;
     if (callbacks[i])
-      kept.push(i);
+      kept.push(callbacks[i]);
   }
-  const keptCallbacks = kept.map((i) => callbacks[i]);
   data.length = 0;
   callbacks.length = 0;
-  for (const callback of keptCallbacks) {
+  for (const callback of kept) {
     data.push("");
     callbacks.push(callback);
   }
