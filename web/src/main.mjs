@@ -31,11 +31,12 @@ function start() {
   setResizeAround((resize) => editor.resizeAround(resize, () => bridge.hold()));
   // The screen reader's split and the kept session wait until the output is out.
   const soon = makeIdle(() => bridge.busy);
-  // Characters: some 7,500 trials of 100 cards, four times the terminal's
-  // scrollback at 100 columns. Eight times as much grew the page by 25 to
-  // 115 MB more in a long pass, and held it still two to six times as long
-  // in すべてコピー, in the engine's own handling of a text that size.
-  const keptLimit = 4 * 1024 * 1024;
+  // Characters: some 4,000 trials of 100 cards, twice the terminal's
+  // scrollback at 100 columns. WebKit's clipboard takes すべてコピー's text
+  // in one task, some 25 ms a million characters: twice as much held the
+  // page still 110 ms or more. Sixteen times as much grew the page by 25 to
+  // 115 MB more in a long pass.
+  const keptLimit = 2 * 1024 * 1024;
   const transcript = makeTranscript({
     limit: keptLimit,
     soon,

@@ -275,7 +275,16 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
       for (const part of group)
         text += decoder.decode(part, { stream: true });
     }
-    return text + decoder.decode();
+    text += decoder.decode();
+    // The text joined piece by piece is made one piece (a search through it
+    // makes each engine do so) in a task of its own, and handed over in
+    // another: WebKit's clipboard took a text of pieces, joining it in its
+    // own task, 1.7 times as long (189 against 113 ms at 4 × 2²⁰ characters).
+    const nextTask = () => new Promise((next) => setTimeout(next));
+    await nextTask();
+    text.indexOf("\0");
+    await nextTask();
+    return text;
   }
   // Resolves to whether the session was copied, once that is known.
   function copySession() {

@@ -130,35 +130,45 @@ test("すべてコピー: the line being typed as shown, and a selection said to
 
 // A long session is handed to the asynchronous clipboard as a promise of its
 // text; where the engine takes only a Blob (Chromium before 133), as a Blob.
-test("すべてコピー of a long session where the clipboard takes a Blob only", async () => {
-  const { term, transcript, said, click } = pageOf();
-  await settle(term);
-  const line = "\n" + "x".repeat(99);
-  for (let i = 0; i < 11000; i++)
-    transcript.write(line);
-  const handed = [];
-  class ClipboardItem {
-    constructor(items) { this.data = items["text/plain"]; }
-  }
-  const clipboard = {
-    async write([item]) {
-      const data = await item.data;
-      if (typeof data === "string" || data.type !== "text/plain")
-        throw new TypeError("only a Blob of the item's type");
-      handed.push(await data.text());
-    },
+// The text is the transcript's parts, decoded as one.
+test("すべてコピー of a long session, as text or where the clipboard takes a Blob only", async () => {
+  const takesText = async (data) => {
+    if (typeof data !== "string")
+      throw new TypeError("a string only");
+    return data;
   };
-  Object.defineProperty(globalThis, "navigator", { value: { clipboard }, configurable: true });
-  globalThis.ClipboardItem = ClipboardItem;
-  try {
-    click("copy-all");
-    for (let i = 0; i < 1000 && said.at(-1) === "コピーしています…"; i++)
-      await new Promise((done) => setTimeout(done, 10));
-    assert.equal(said.at(-1), "コピーしました。");
-    assert.deepEqual(handed, [transcript.text()], "the Blob handed over");
-  } finally {
-    delete globalThis.ClipboardItem;
-    delete globalThis.navigator;
+  const takesBlob = async (data) => {
+    if (typeof data === "string" || data.type !== "text/plain")
+      throw new TypeError("only a Blob of the item's type");
+    return data.text();
+  };
+  for (const [what, take] of [["text", takesText], ["a Blob", takesBlob]]) {
+    const { term, transcript, said, click } = pageOf();
+    await settle(term);
+    const line = "\n" + "x".repeat(99);
+    for (let i = 0; i < 11000; i++)
+      transcript.write(line);
+    transcript.write("\n回目");
+    await transcript.settled();
+    assert.ok(transcript.bytes().length > 2, `${what}: the session kept in one part: the case proves nothing`);
+    const handed = [];
+    class ClipboardItem {
+      constructor(items) { this.data = items["text/plain"]; }
+    }
+    const clipboard = { async write([item]) { handed.push(await take(await item.data)); } };
+    Object.defineProperty(globalThis, "navigator", { value: { clipboard }, configurable: true });
+    globalThis.ClipboardItem = ClipboardItem;
+    try {
+      click("copy-all");
+      for (let i = 0; i < 1000 && said.at(-1) === "コピーしています…"; i++)
+        await new Promise((done) => setTimeout(done, 10));
+      assert.equal(said.at(-1), "コピーしました。", what);
+      assert.deepEqual(handed, [transcript.text()], `${what}: the text handed over`);
+      assert.ok(handed[0].endsWith("x\n回目\n"), `${what}: the last line`);
+    } finally {
+      delete globalThis.ClipboardItem;
+      delete globalThis.navigator;
+    }
   }
 });
 
