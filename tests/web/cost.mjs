@@ -111,7 +111,13 @@ async function nativeLongPass(bytes) {
 
 // ---- The yardstick: the page's own xterm.js, alone ----
 const pageSource = readFileSync(pagePath, "utf8");
-const style = pageSource.slice(pageSource.indexOf("<style>"), pageSource.indexOf("</style>") + "</style>".length);
+// The page's style sheet, xterm.js's own rules among them (not the one that
+// a page without scripts uses): without them the yardstick's screen-reader
+// rows and live region lay out as text above its screen, and push the
+// screen out of view, where xterm.js stops drawing.
+const style = pageSource.match(/<style>[^<]*\.xterm [^<]*<\/style>/)?.[0];
+if (!style)
+  throw new Error("no style sheet with xterm.js's rules found in the page");
 const afterProgram = pageSource.indexOf("</template>");
 const xtermScript = pageSource.slice(pageSource.indexOf("<script>", afterProgram),
   pageSource.indexOf("</script>", afterProgram) + "</script>".length);
@@ -453,6 +459,11 @@ async function openPage(engine) {
   }
   return tab;
 }
+// Whether any of the terminal's screen is in the window.
+const screenInView = () => {
+  const { top, bottom } = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+  return bottom > 0 && top < innerHeight;
+};
 const typedPass = (tab) => tab.evaluate(pagePass, "100 2000\r", cardPrompt.trimEnd(), "2000回目:");
 
 async function passes(engine) {
@@ -473,6 +484,8 @@ async function passes(engine) {
       const tab = await engine.open(yardstickUrl);
       run.aloneCold = await tab.evaluate(alonePass);
       run.aloneWarm = await tab.evaluate(alonePass);
+      if (!(await tab.evaluate(screenInView)))
+        throw new Error("the yardstick's terminal was out of view after its pass, where xterm.js does not draw");
       await tab.close();
     };
     // Turn about, so that neither is always the first after a pause.
