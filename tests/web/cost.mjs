@@ -115,9 +115,11 @@ const pageSource = readFileSync(pagePath, "utf8");
 // a page without scripts uses): without them the yardstick's screen-reader
 // rows and live region lay out as text above its screen, and push the
 // screen out of view, where xterm.js stops drawing.
-const style = pageSource.match(/<style>[^<]*\.xterm [^<]*<\/style>/)?.[0];
-if (!style)
+const sheet = pageSource.split("</style>").map((part) => part.slice(part.lastIndexOf("<style>")))
+  .find((part) => part.startsWith("<style>") && part.includes(".xterm "));
+if (!sheet)
   throw new Error("no style sheet with xterm.js's rules found in the page");
+const style = `${sheet}</style>`;
 const afterProgram = pageSource.indexOf("</template>");
 const xtermScript = pageSource.slice(pageSource.indexOf("<script>", afterProgram),
   pageSource.indexOf("</script>", afterProgram) + "</script>".length);
@@ -459,11 +461,16 @@ async function openPage(engine) {
   }
   return tab;
 }
-// Whether any of the terminal's screen is in the window.
-const screenInView = () => {
-  const { top, bottom } = term.element.querySelector(".xterm-screen").getBoundingClientRect();
-  return bottom > 0 && top < innerHeight;
-};
+// Out of view, xterm.js draws nothing but its selection: a yardstick there
+// does less than the page.
+async function expectYardstickInView(tab) {
+  const inView = await tab.evaluate(() => {
+    const { top, bottom } = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+    return bottom > 0 && top < innerHeight;
+  });
+  if (!inView)
+    throw new Error("the yardstick's terminal was out of view after its pass, where xterm.js does not draw");
+}
 const typedPass = (tab) => tab.evaluate(pagePass, "100 2000\r", cardPrompt.trimEnd(), "2000回目:");
 
 async function passes(engine) {
@@ -484,8 +491,7 @@ async function passes(engine) {
       const tab = await engine.open(yardstickUrl);
       run.aloneCold = await tab.evaluate(alonePass);
       run.aloneWarm = await tab.evaluate(alonePass);
-      if (!(await tab.evaluate(screenInView)))
-        throw new Error("the yardstick's terminal was out of view after its pass, where xterm.js does not draw");
+      await expectYardstickInView(tab);
       await tab.close();
     };
     // Turn about, so that neither is always the first after a pause.
@@ -603,6 +609,7 @@ async function aloneLong(engine, { growth, options, cols, rows }) {
   const writing = tab.evaluate(aloneLongPass, longSeconds).finally(() => { finished = true; });
   const peak = await peakWhile(engine, before, () => !finished);
   const { written, heap } = await writing;
+  await expectYardstickInView(tab);
   await tab.close();
   const aloneGrowth = peak - before;
   console.log(`  xterm.js alone, ${longSeconds} s of the same pass's bytes (${(longBytes.length / 1e6).toFixed(1)} MB again and again):` +
@@ -645,6 +652,7 @@ async function profile(engine) {
   const alone = await engine.open(yardstickUrl);
   await alone.evaluate(alonePass);
   await summary("alone-warm", alone, () => alone.evaluate(alonePass));
+  await expectYardstickInView(alone);
   await alone.close();
 }
 

@@ -34,8 +34,8 @@ function start() {
   // Characters: some 4,000 trials of 100 cards, twice the terminal's
   // scrollback at 100 columns. WebKit's clipboard takes すべてコピー's text
   // in one task, some 25 ms a million characters: twice as much held the
-  // page still 110 ms or more. Sixteen times as much grew the page by 25 to
-  // 115 MB more in a long pass.
+  // page still 110 ms or more. Some 33 million characters grew the page by
+  // 25 to 115 MB more in a long pass than 4 × 2²⁰ did.
   const keptLimit = 2 * 1024 * 1024;
   const transcript = makeTranscript({
     limit: keptLimit,
