@@ -230,6 +230,8 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     await transcript.settled();
     return { parts: transcript.bytes(editor.shownText), dropped: transcript.dropped };
   }
+  // Resolves in a task of its own, the page free to run before it.
+  const nextTask = () => new Promise((next) => setTimeout(next));
   // Those parts a megabyte or so at a time, with the page free to run
   // between them: a Blob of some 34 MB of session made at once held Chromium
   // still for most of a second.
@@ -244,7 +246,7 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
         yield group;
         group = [];
         bytes = 0;
-        await new Promise((next) => setTimeout(next));
+        await nextTask();
       }
     }
     if (group.length)
@@ -280,7 +282,6 @@ export function makeSession({ term, fitSoon, outputComing, editor, reader, trans
     // makes each engine do so) in a task of its own, and handed over in
     // another: WebKit's clipboard took a text of pieces, joining it in its
     // own task, 1.7 times as long (189 against 113 ms at 4 × 2²⁰ characters).
-    const nextTask = () => new Promise((next) => setTimeout(next));
     await nextTask();
     text.indexOf("\0");
     await nextTask();
